@@ -1,0 +1,29 @@
+// The application shell: start-up, title and exit screens, the main menu.
+#pragma once
+
+#include <string>
+
+namespace trek {
+
+/// The command to run after the menu box is wiped: 0 none, 1 Add Records,
+/// 2 Print Mileage Report, 3 Quit, 4 View Report.
+extern int menuChoice;
+/// Set by quitProgram(): the menu loop ends and the program with it.
+extern bool programEnded;
+
+extern const std::string titleTop, titleSide, titleDivider, titleBottom, titleShadowRow;
+extern const std::string menuTop, menuSide, menuDivider, menuBottom;
+extern const std::string makerNotice[3];
+extern const std::string exitMakerLine;
+
+/// The start-up sequence through to the end of the menu; returns the exit status.
+int runProgram();
+void showTitleScreen();
+void showExitScreen();
+/// The Quit command: the exit screen, a pause, a cleared screen, the end.
+void quitProgram();
+/// The menu loop; returns only once quitProgram() has run.
+void runMainMenu();
+void wipeMenuBox();
+
+}  // namespace trek

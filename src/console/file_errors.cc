@@ -1,0 +1,56 @@
+// The one failure handler of the program.
+#include "console/file_errors.h"
+
+#include "console/console.h"
+
+namespace trek {
+
+std::string failureMessage(FileErrorKind kind, OtherCause cause) {
+  switch (kind) {
+    case FileErrorKind::FileNotFound:
+      return " File Not Found,  Wrong name or path defined! ";
+    case FileErrorKind::FileAlreadyExists:
+      return " Sorry,  Closeout failed due to name conflict!";
+    case FileErrorKind::DiskFull:
+      return " Disk Full,  Free up some space and try again!";
+    case FileErrorKind::PermissionDenied:
+      return " Permission Denied,  File in use or Read only!";
+    case FileErrorKind::DiskNotReady:
+      return " Drive Not Ready,  Correct and try again!     ";
+    case FileErrorKind::DiskMediaError:
+      return " Unknown Media Type,  Possibly not formatted! ";
+    case FileErrorKind::OtherFailure:
+      break;
+  }
+  switch (cause) {
+    case OtherCause::DiskRead:
+      return " Disk Error,  The file could not be read!     ";
+    case OtherCause::DiskWrite:
+      return " Disk Error,  The file could not be written!  ";
+    case OtherCause::BadFileName:
+      return " Bad File Name,  Type a month 1 through 12!   ";
+    case OtherCause::LogTooLong:
+      return " Log Too Long,  Only 2000 trips were loaded!  ";
+    case OtherCause::Printer:
+      return " Printer Error,  Check printer and setting!   ";
+    case OtherCause::LogFull:
+      return " Log Full,  Close out the month to go on!     ";
+    case OtherCause::Odometer:
+      return " Odometer Unreadable,  Counted as zero!       ";
+    case OtherCause::General:
+      break;
+  }
+  return " Operation Failed,  Correct and try again!    ";
+}
+
+void reportFileError(FileErrorKind kind, OtherCause cause) {
+  const std::string message = failureMessage(kind, cause);
+  setColor(4, 7);
+  beep();
+  printCentered(25, message);
+  pauseOrKey(3);
+  setColor(0, 0);
+  printCentered(25, std::string(47, ' '));
+}
+
+}  // namespace trek

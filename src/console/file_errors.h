@@ -1,0 +1,39 @@
+// The kinds of failure and the one handler that reports them on row 25.
+#pragma once
+
+#include <string>
+
+namespace trek {
+
+/// The kind of a failed step; the six with a code have messages of their own.
+enum class FileErrorKind {
+  FileNotFound = 53,
+  FileAlreadyExists = 58,
+  DiskFull = 61,
+  PermissionDenied = 70,
+  DiskNotReady = 71,
+  DiskMediaError = 72,
+  OtherFailure = 0,
+};
+
+/// What an OtherFailure was, to choose its message.
+enum class OtherCause {
+  General,
+  DiskRead,     ///< a read error of the disk
+  DiskWrite,    ///< a write error, or a file open for reading only
+  BadFileName,  ///< a name the file system cannot take
+  LogTooLong,   ///< a log of more than 2,000 records
+  Printer,      ///< a printer line that could not be sent
+  LogFull,      ///< all 2,000 slots in use
+  Odometer,     ///< an odometer reading the number reader cannot take
+};
+
+/// The 46-character row-25 message of a failure.
+std::string failureMessage(FileErrorKind kind, OtherCause cause = OtherCause::General);
+
+/// Shows the failure's message on row 25 with a bell, waits pauseOrKey(3),
+/// erases columns 16 to 62 in black and returns; the caller goes on with its
+/// next step. Leaves the colours at 0 on 0.
+void reportFileError(FileErrorKind kind, OtherCause cause = OtherCause::General);
+
+}  // namespace trek

@@ -1,0 +1,54 @@
+// The in-memory console for tests.
+#include "console/memory_console.h"
+
+namespace trek {
+
+MemoryConsole::MemoryConsole() = default;
+
+MemoryConsole& MemoryConsole::key(const std::string& k) {
+  script_.push_back({k, 0});
+  return *this;
+}
+
+MemoryConsole& MemoryConsole::type(const std::string& text) {
+  for (char c : text) key(std::string(1, c));
+  return *this;
+}
+
+MemoryConsole& MemoryConsole::special(int scanCode) {
+  std::string k(1, '\0');
+  k.push_back(static_cast<char>(scanCode));
+  return key(k);
+}
+
+MemoryConsole& MemoryConsole::idle(int count) {
+  if (count > 0) script_.push_back({"", count});
+  return *this;
+}
+
+size_t MemoryConsole::keysLeft() const {
+  size_t n = 0;
+  for (const Step& s : script_) n += s.key.empty() ? 0 : 1;
+  return n;
+}
+
+std::string MemoryConsole::nextKey(bool wait) {
+  for (;;) {
+    ++polls_;
+    if (script_.empty()) {
+      if (wait || ++idleAtEnd_ > idleLimit_) throw KeysExhausted{};
+      return "";
+    }
+    Step& s = script_.front();
+    if (s.key.empty()) {
+      if (--s.idle <= 0) script_.pop_front();
+      if (wait) continue;
+      return "";
+    }
+    std::string k = s.key;
+    script_.pop_front();
+    return k;
+  }
+}
+
+}  // namespace trek
