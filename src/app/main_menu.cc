@@ -23,8 +23,9 @@ struct MenuLine {
   const char* rest;
 };
 constexpr MenuLine kMenuLines[] = {
-    {12, "A", "dd Records"},     {13, "C", "lose out Month"},    {14, "P", "rint Mileage Report"},
-    {15, "Q", "uit Trekwise Ledger"}, {16, "R", "eview Closed File"}, {17, "V", "iew Report"},
+    {12, "A", "dd Records"},          {13, "C", "lose out Month"},
+    {14, "P", "rint Mileage Report"}, {15, "Q", "uit Trekwise Ledger"},
+    {16, "R", "eview Closed File"},   {17, "V", "iew Report"},
 };
 
 void drawMainMenu() {
@@ -100,11 +101,20 @@ void runMainMenu() {
     }
     wipeMenuBox();
     switch (menuChoice) {
-      case 1: addRecords(); break;
-      case 2: printReport(); break;
-      case 3: quitProgram(); break;
-      case 4: viewReport(); break;
-      default: break;
+      case 1:
+        addRecords();
+        break;
+      case 2:
+        printReport();
+        break;
+      case 3:
+        quitProgram();
+        break;
+      case 4:
+        viewReport();
+        break;
+      default:
+        break;
     }
   }
 }

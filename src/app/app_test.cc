@@ -1,0 +1,217 @@
+// The title and exit screens, Quit and the main menu on the memory console.
+#include "app/app.h"
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/memory_console.h"
+#include "store/trip_table.h"
+
+namespace trek {
+namespace {
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useConsole(&con);
+    resetTripTable();
+    programEnded = false;
+    menuChoice = 0;
+  }
+  void TearDown() override { programEnded = false; }
+
+  /// Runs the menu until the key script runs out.
+  void runMenu() {
+    try {
+      runMainMenu();
+    } catch (const KeysExhausted&) {
+    }
+  }
+
+  void expectRow(int row, int col, const std::string& text, Cell attr) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      attr.ch = static_cast<uint8_t>(text[i]);
+      EXPECT_EQ(con.cell(row, col + static_cast<int>(i)), attr)
+          << "row " << row << " column " << col + i;
+    }
+  }
+
+  MemoryConsole con;
+};
+
+const Cell k11on1{0, 11, 1, false};
+const Cell k15on1{0, 15, 1, false};
+const Cell k14on1{0, 14, 1, false};
+const Cell k0on0{0, 0, 0, false};
+
+TEST_F(AppTest, TitleScreenWithShadowBeforeTheWipe) {
+  // A key ends the pause: the screen as it was shown is still in the grid
+  // only up to the wipe, so stop the wipe from running by checking a copy.
+  con.idle(1);
+  setColor(7, 0);
+  clearScreen();
+  // Draw only: run the title with the pause ending on the script's end.
+  con.setIdleLimit(0);
+  try {
+    showTitleScreen();
+  } catch (const KeysExhausted&) {
+  }
+  expectRow(9, 28, titleTop, k11on1);
+  EXPECT_EQ(con.cell(9, 52), (Cell{' ', 7, 0, false}));  // no shadow on the top row
+  for (int row = 10; row <= 16; ++row) {
+    EXPECT_EQ(con.cell(row, 28).ch, row == 12 ? 204 : row == 16 ? 200 : 186) << row;
+    EXPECT_EQ(con.cell(row, 52), (Cell{219, 15, 1, false})) << row;
+  }
+  expectRow(17, 28, "  ", Cell{0, 15, 0, false});
+  expectRow(17, 30, repeat(23, 223), Cell{0, 15, 0, false});
+  expectRow(10, 30, "Trekwise Ledger 1.0", k14on1);
+  expectRow(11, 34, "for MS/PC-DOS", k14on1);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_LE(makerNotice[i].size(), 22u);
+    expectRow(13 + i, centredColumn(static_cast<int>(makerNotice[i].size())), makerNotice[i],
+              k15on1);
+  }
+}
+
+TEST_F(AppTest, TitleWipeLeavesBlackCellsAndConsumesTheKey) {
+  con.idle(3).key('v').key('x');
+  showTitleScreen();
+  EXPECT_EQ(con.polls(), 4);  // three empty polls, then the key
+  for (int row = 9; row <= 17; ++row) {
+    for (int col = 28; col <= (row == 9 ? 51 : 52); ++col) {
+      const Cell& c = con.cell(row, col);
+      EXPECT_EQ(c.fg, 0);
+      EXPECT_EQ(c.bg, 0);
+    }
+  }
+  EXPECT_EQ(con.cell(17, 29).ch, 223);
+  EXPECT_EQ(con.cell(16, 52).ch, 219);
+  EXPECT_EQ(con.foreground(), 0);
+  EXPECT_FALSE(con.cursorVisible());
+  EXPECT_EQ(pollKey(), "x");
+}
+
+TEST_F(AppTest, TitlePauseRunsOutAfter1501Polls) {
+  con.setIdleLimit(5000);
+  con.idle(4000).key('q');
+  showTitleScreen();
+  EXPECT_EQ(con.polls(), 1501);
+}
+
+TEST_F(AppTest, QuitShowsTheExitScreenThenClears) {
+  ASSERT_EQ(exitMakerLine.size(), 23u);
+  con.key('z');
+  showExitScreen();
+  expectRow(1, 1, "       Thank You for using  Trekwise Ledger 1.0    ", Cell{0, 0, 1, false});
+  expectRow(1, 52, repeat(1, 174) + repeat(1, 249) + repeat(1, 175), Cell{0, 12, 1, false});
+  expectRow(1, 55, exitMakerLine, Cell{0, 14, 1, false});
+  expectRow(1, 78, "   ", Cell{' ', 0, 0, false});
+  expectRow(2, 1, std::string(80, ' '), k0on0);
+  EXPECT_TRUE(con.cursorVisible());
+  EXPECT_EQ(con.cursorRow(), 2);
+  EXPECT_EQ(con.cursorCol(), 1);
+
+  quitProgram();
+  EXPECT_TRUE(programEnded);
+  EXPECT_EQ(con.keysLeft(), 0u);  // the key ended the pause
+  for (int row = 1; row <= 25; ++row) expectRow(row, 1, std::string(80, ' '), Cell{0, 7, 0, false});
+  EXPECT_TRUE(con.cursorVisible());
+  EXPECT_EQ(con.cursorRow(), 1);
+  EXPECT_EQ(con.cursorCol(), 1);
+}
+
+TEST_F(AppTest, MenuScreen) {
+  runMenu();
+  expectRow(9, 28, menuTop, k11on1);
+  expectRow(10, 28, repeat(1, 186), k11on1);
+  expectRow(10, 30, " Trekwise Ledger 1.0", k15on1);
+  expectRow(10, 50, "  " + repeat(1, 186), k11on1);
+  expectRow(11, 28, menuDivider, k11on1);
+  const char* lines[] = {"Add Records",          "Close out Month",    "Print Mileage Report",
+                         "Quit Trekwise Ledger", "Review Closed File", "View Report"};
+  for (int i = 0; i < 6; ++i) {
+    int row = 12 + i;
+    expectRow(row, 28, repeat(2, ' ').replace(0, 1, 1, static_cast<char>(186)), k11on1);
+    expectRow(row, 30, std::string(1, lines[i][0]), k14on1);
+    expectRow(row, 31, lines[i] + 1, Cell{0, 7, 1, false});
+    expectRow(row, 52, repeat(1, 186), k11on1);
+  }
+  expectRow(18, 28, menuBottom, k11on1);
+  expectRow(1, 1, std::string(80, ' '), k0on0);
+  EXPECT_FALSE(con.cursorVisible());
+  EXPECT_EQ(menuChoice, 0);
+}
+
+TEST_F(AppTest, KeysThatNameNoCommandAreRefused) {
+  const std::string refused[] = {
+      "x", "5", std::string("\0H", 2), std::string("\0;", 2), "\x01", "\x1b", "\x82", " "};
+  for (const std::string& key : refused) {
+    MemoryConsole c;
+    useConsole(&c);
+    c.key(key);
+    c.setIdleLimit(1000);
+    try {
+      runMainMenu();
+    } catch (const KeysExhausted&) {
+    }
+    EXPECT_EQ(c.bells(), 1) << "key " << static_cast<int>(key.back());
+    // The message is erased with 17 blanks in black; the menu stays.
+    for (int col = 32; col <= 48; ++col) EXPECT_EQ(c.cell(19, col), (Cell{' ', 0, 0, false}));
+    EXPECT_EQ(c.cell(12, 30), (Cell{'A', 14, 1, false}));
+    EXPECT_FALSE(programEnded);
+  }
+}
+
+TEST_F(AppTest, InvalidSelectionShowsAndWaitsAgainWithoutRedraw) {
+  con.key('x');
+  con.setIdleLimit(300);  // stop while the message is still shown
+  runMenu();
+  expectRow(19, 32, "Invalid Selection", Cell{0, 4, 7, false});
+  EXPECT_EQ(con.bells(), 1);
+
+  // A key pressed during the message is consumed; the next one is read at once.
+  MemoryConsole c;
+  useConsole(&c);
+  c.key('x').idle(5).key('y').key('q').key('k');
+  c.setIdleLimit(2000);
+  runMenu();
+  EXPECT_TRUE(programEnded);
+  EXPECT_EQ(c.bells(), 1);  // 'y' ended the pause, 'q' quit, 'k' ended the exit pause
+}
+
+TEST_F(AppTest, ViewRefusedOnAnEmptyTable) {
+  con.key('v');
+  con.setIdleLimit(300);
+  runMenu();
+  expectRow(19, 26, " Sorry,  no records to view. ", Cell{0, 4, 7, false});
+  EXPECT_EQ(con.bells(), 1);
+}
+
+TEST_F(AppTest, ViewRefusalIsErasedAndTheMenuDrawnAgain) {
+  con.key('v');
+  runMenu();
+  // The box was wiped and the menu drawn again from a cleared screen.
+  expectRow(19, 26, std::string(29, ' '), k0on0);
+  EXPECT_EQ(con.cell(12, 30), (Cell{'A', 14, 1, false}));
+  EXPECT_EQ(menuChoice, 0);
+}
+
+TEST_F(AppTest, LowerCaseQuitEndsTheMenu) {
+  con.key('q');
+  con.setIdleLimit(2000);
+  runMainMenu();  // returns: no KeysExhausted
+  EXPECT_TRUE(programEnded);
+  EXPECT_EQ(menuChoice, 3);
+}
+
+TEST_F(AppTest, StartUpClearsShowsTitleLoadsAndRunsTheMenu) {
+  con.key(' ').key('Q').key(' ');
+  logFileName = "OTHER";
+  EXPECT_EQ(runProgram(), 0);
+  EXPECT_TRUE(con.keyLineHidden());
+  EXPECT_EQ(logFileName, "MILEAGE.TRK");
+  EXPECT_TRUE(programEnded);
+}
+
+}  // namespace
+}  // namespace trek
