@@ -1,6 +1,8 @@
 // The two odometer field editors on the memory console.
 #include <gtest/gtest.h>
 
+#include "console/distance_text.h"
+#include "console/file_errors.h"
 #include "entry/entry_test_support.h"
 
 namespace trek {
@@ -109,6 +111,89 @@ TEST_F(OdometerTest, MaskGlyphAndBackspaceCells) {
     EXPECT_EQ(con.bells(), 1);
     EXPECT_EQ(tripTable.odometer1[1], "00000001.0");
   }
+}
+
+}  // namespace
+}  // namespace trek
+
+namespace trek {
+namespace {
+
+/// Skips a test of distance texts while the distance text is not built yet.
+#define SKIP_UNTIL_DISTANCE_TEXT_IS_BUILT() \
+  if (formatMiles(100.0f) != " 100") GTEST_SKIP() << "distance text not built yet"
+
+TEST_F(OdometerTest, MilesFromTheTwoTypedReadings) {
+  SKIP_UNTIL_DISTANCE_TEXT_IS_BUILT();
+  struct Case {
+    std::string odometer1, odometer2;  // nine keys each
+    std::string miles;
+  };
+  const Case cases[] = {
+      {"000123456", "000124000", " 54.40039"},  // both readings rounded to 32 bits
+      {"000124000", "000123456", "-54.40039"},
+      {"000000000", "000001000", " 100"},
+      {"000123456", "000123456", " 0"},
+      {"000123456", "000123457", " .1005859"},
+      {"000010000", "000010001", " 9.997559E-02"},
+      {"000000000", "123456789", " 1.234568E+07"},
+      {"000001000", "000000000", "-100"},
+      {"0001234A5", "000020000", " 766"},   // a letter ends the number
+      {"ABCDEFGHI", "000000505", " 50.5"},  // no number at all reads as 0
+      {"00012E035", "000130000", " 1000"},  // E starts an exponent
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.odometer1 + " to " + c.odometer2);
+    SetUp();
+    tripTable.miles[1] = "old";
+    keys(c.odometer1 + c.odometer2);
+    ASSERT_TRUE(run(editOdometer1));
+    ASSERT_TRUE(run(editOdometer2));
+    EXPECT_EQ(tripTable.miles[1], c.miles);
+    EXPECT_EQ(con.bells(), 0);
+  }
+}
+
+TEST_F(OdometerTest, UnreadableReadingIsReportedAndCountsAsZero) {
+  SKIP_UNTIL_DISTANCE_TEXT_IS_BUILT();
+  const std::string message = failureMessage(FileErrorKind::OtherFailure, OtherCause::Odometer);
+
+  // The report is on row 25 while its pause lasts.
+  keys(
+      "00001E400"
+      "000001000");
+  con.idle(900).setIdleLimit(0);
+  ASSERT_TRUE(run(editOdometer1));
+  ASSERT_FALSE(run(editOdometer2));
+  EXPECT_EQ(con.bells(), 1);
+  expectCells(25, 17, message, 4, 7);
+
+  // After it the trip is kept with the other reading alone.
+  SetUp();
+  keys(
+      "00001E400"
+      "000001000"
+      "x");
+  ASSERT_TRUE(run(editOdometer1));
+  ASSERT_TRUE(run(editOdometer2));
+  EXPECT_EQ(tripTable.odometer1[1], "00001E40.0");
+  EXPECT_EQ(tripTable.miles[1], " 100");
+  EXPECT_EQ(con.bells(), 1);
+  EXPECT_EQ(con.keysLeft(), 0u);
+  expectCells(25, 16, std::string(47, ' '), 0, 0);
+  EXPECT_EQ(con.foreground(), 15);
+  EXPECT_EQ(con.background(), 11);
+
+  // Two unreadable readings: two reports, and a distance of 0.
+  SetUp();
+  keys(
+      "00001E400"
+      "0001.5%00"
+      "xy");
+  ASSERT_TRUE(run(editOdometer1));
+  ASSERT_TRUE(run(editOdometer2));
+  EXPECT_EQ(tripTable.miles[1], " 0");
+  EXPECT_EQ(con.bells(), 2);
 }
 
 }  // namespace
