@@ -113,18 +113,11 @@ TEST_F(OdometerTest, MaskGlyphAndBackspaceCells) {
   }
 }
 
-}  // namespace
-}  // namespace trek
-
-namespace trek {
-namespace {
-
-/// Skips a test of distance texts while the distance text is not built yet.
-#define SKIP_UNTIL_DISTANCE_TEXT_IS_BUILT() \
-  if (formatMiles(100.0f) != " 100") GTEST_SKIP() << "distance text not built yet"
+/// False while the distance text is still a stand-in; its tests skip then.
+bool distanceTextBuilt() { return formatMiles(100.0f) == " 100"; }
 
 TEST_F(OdometerTest, MilesFromTheTwoTypedReadings) {
-  SKIP_UNTIL_DISTANCE_TEXT_IS_BUILT();
+  if (!distanceTextBuilt()) GTEST_SKIP() << "distance text not built yet";
   struct Case {
     std::string odometer1, odometer2;  // nine keys each
     std::string miles;
@@ -155,7 +148,7 @@ TEST_F(OdometerTest, MilesFromTheTwoTypedReadings) {
 }
 
 TEST_F(OdometerTest, UnreadableReadingIsReportedAndCountsAsZero) {
-  SKIP_UNTIL_DISTANCE_TEXT_IS_BUILT();
+  if (!distanceTextBuilt()) GTEST_SKIP() << "distance text not built yet";
   const std::string message = failureMessage(FileErrorKind::OtherFailure, OtherCause::Odometer);
 
   // The report is on row 25 while its pause lasts.
