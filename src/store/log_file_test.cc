@@ -255,6 +255,18 @@ TEST_F(LogFileTest, FailedSyncOrCloseOfASaveIsReported) {
   EXPECT_EQ(readFile("MILEAGE.TRK"), logRecord("A", "B", "C", "D", "E"));
 }
 
+TEST_F(LogFileTest, LogOnAFullDiskReportsEachRecordAsDiskFull) {
+  std::filesystem::create_symlink("/dev/full", "MILEAGE.TRK");
+  tripTable.setRecord(1, {"A", "B", "C", "D", "E"});
+  tripTable.setRecord(2, {"F", "G", "H", "I", "J"});
+  recordCount = 2;
+  saveTripTable();
+  EXPECT_EQ(con.messages(), std::vector<std::string>(2, message(FileErrorKind::DiskFull)));
+  loadTripTable();
+  EXPECT_EQ(recordCount, 0);
+  EXPECT_EQ(con.messages().size(), 2u);
+}
+
 TEST_F(LogFileTest, ReadOnlyLogLoadsAndItsSaveReportsEachRecord) {
   const std::string bytes = sampleRecords(1, 3);
   writeFile("MILEAGE.TRK", bytes);

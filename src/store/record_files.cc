@@ -86,7 +86,9 @@ int PosixRecordFiles::writeRecord(int64_t n, const char* record) {
 
 int PosixRecordFiles::sync() {
   if (!syncWrites_) return 0;
-  return ::fsync(fd_) == 0 ? 0 : errno;
+  if (::fsync(fd_) == 0) return 0;
+  // EINVAL: a file that cannot be synced, such as a device; nothing is lost.
+  return errno == EINVAL ? 0 : errno;
 }
 
 int PosixRecordFiles::close() {
@@ -100,8 +102,12 @@ int PosixRecordFiles::close() {
 int PosixRecordFiles::rename(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the no-replace flag: a new link fails when the
-  // name exists, and the old name goes only once the new one is there.
+  return renameByLink(from, to);
+}
+
+int PosixRecordFiles::renameByLink(const std::string& from, const std::string& to) {
+  // A new link fails when the name exists, and the old name goes only once
+  // the new one is there.
   if (::link(from.c_str(), to.c_str()) != 0) return errno;
   if (::unlink(from.c_str()) != 0) {
     int error = errno;

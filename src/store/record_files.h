@@ -50,6 +50,9 @@ class PosixRecordFiles : public RecordFiles {
   int sync() override;
   int close() override;
   int rename(const std::string& from, const std::string& to) override;
+  /// The rename where the file system has no no-replace flag: a new link,
+  /// then the old name removed.
+  static int renameByLink(const std::string& from, const std::string& to);
 
  private:
   int fd_ = -1;
