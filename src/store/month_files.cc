@@ -1,10 +1,64 @@
-// Closing out and reviewing months.
+// Closing out the month's log and reopening a closed month for review.
 #include "store/month_files.h"
+
+#include <string>
+
+#include "app/app.h"
+#include "console/console.h"
+#include "store/log_file.h"
+#include "store/record_files.h"
+#include "store/trip_table.h"
 
 namespace trek {
 
-// Placeholder until close-out and review are built.
-void closeOutMonth() {}
-void reviewClosedMonth() {}
+namespace {
+
+const std::string kOpenLog = "MILEAGE.TRK";
+
+/// "01" to "12" become "001" to "012"; any other text stays as it is.
+std::string monthCode(const std::string& month) {
+  static const char* const kMonths[] = {"01", "02", "03", "04", "05", "06",
+                                        "07", "08", "09", "10", "11", "12"};
+  for (const char* m : kMonths) {
+    if (month == m) return "0" + month;
+  }
+  return month;
+}
+
+}  // namespace
+
+void closeOutMonth() {
+  const std::string closedName = "MILEAGE." + monthCode(systemDate().substr(0, 2));
+  if (int error = recordFiles().rename(kOpenLog, closedName)) {
+    reportFileFailure(FileOp::Rename, error);
+    return;
+  }
+  // The new month starts empty; otherwise the next save would write the
+  // closed month's trips again into the new log.
+  if (logFileName == kOpenLog) recordCount = 0;
+}
+
+void reviewClosedMonth() {
+  setColor(11, 1);
+  printCenteredLine(20, menuTop);
+  printCenteredLine(21, menuSide);
+  printCenteredLine(22, menuBottom);
+  setColor(4, 1);
+  printCenteredLine(21, " Month? 1 through 12 ");
+
+  // Every key up to Enter is taken in as it comes, without echo or editing.
+  std::string typedMonth;
+  std::string lastKey;
+  while (lastKey != "\r") {
+    lastKey = pollKey();
+    typedMonth += lastKey;
+  }
+  if (!typedMonth.empty() && typedMonth.back() == '\r') typedMonth.pop_back();
+  if (typedMonth.size() < 2) typedMonth = "0" + typedMonth;
+  typedMonth = monthCode(typedMonth);
+
+  logFileName = "MILEAGE." + typedMonth;
+  loadTripTable();
+}
 
 }  // namespace trek

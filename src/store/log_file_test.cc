@@ -1,0 +1,296 @@
+// The log file's load and save, byte for byte, and their failures through the faulty record files.
+#include "store/log_file.h"
+
+#include <cerrno>
+
+#include "console/distance_text.h"
+#include "store/store_testing.h"
+
+namespace trek {
+namespace {
+
+using testing::fileExists;
+using testing::logRecord;
+using testing::readFile;
+using testing::sampleRecord;
+using testing::writeFile;
+
+class LogFileTest : public testing::StoreTest {};
+
+std::string sampleRecords(int first, int last) {
+  std::string bytes;
+  for (int i = first; i <= last; ++i) bytes += sampleRecord(i);
+  return bytes;
+}
+
+void expectSlot(int slot, const std::string& record) {
+  EXPECT_EQ(tripTable.destination[slot], record.substr(0, 34)) << "slot " << slot;
+  EXPECT_EQ(tripTable.date[slot], record.substr(34, 10)) << "slot " << slot;
+  EXPECT_EQ(tripTable.odometer1[slot], record.substr(44, 10)) << "slot " << slot;
+  EXPECT_EQ(tripTable.odometer2[slot], record.substr(54, 10)) << "slot " << slot;
+  EXPECT_EQ(tripTable.miles[slot], record.substr(64, 10)) << "slot " << slot;
+}
+
+TEST_F(LogFileTest, LoadsWholeRecordsAndOnePartialOne) {
+  struct Case {
+    int bytes;
+    int records;
+  };
+  const Case cases[] = {
+      {0, 0}, {73, 1}, {74, 1}, {148, 2}, {150, 3}, {2000 * 74, 2000}, {2000 * 74 - 1, 2000}};
+  const std::string all = sampleRecords(1, 2000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string bytes = all.substr(0, c.bytes);
+    writeFile("MILEAGE.TRK", bytes);
+    // Slots past the records read keep what they held.
+    if (c.records < kMaxRecords) tripTable.destination[c.records + 1] = "kept";
+    recordCount = 7;
+    loadTripTable();
+    ASSERT_EQ(recordCount, c.records);
+    std::string padded = bytes;
+    padded.resize(static_cast<size_t>(c.records) * 74, '\0');
+    for (int slot = 1; slot <= c.records; ++slot)
+      expectSlot(slot, padded.substr((slot - 1) * 74, 74));
+    if (c.records < kMaxRecords) {
+      EXPECT_EQ(tripTable.destination[c.records + 1], "kept");
+    }
+    EXPECT_EQ(readFile("MILEAGE.TRK"), bytes);
+  }
+  EXPECT_TRUE(con.messages().empty());
+}
+
+TEST_F(LogFileTest, PartialLastRecordReadsAsCodeZeroAndIsWrittenBackWhole) {
+  const std::string bytes = sampleRecords(1, 2) + "Zq";
+  writeFile("MILEAGE.TRK", bytes);
+  loadTripTable();
+  ASSERT_EQ(recordCount, 3);
+  EXPECT_EQ(tripTable.destination[3], "Zq" + std::string(32, '\0'));
+  EXPECT_EQ(tripTable.date[3], std::string(10, '\0'));
+  EXPECT_EQ(tripTable.miles[3], std::string(10, '\0'));
+  saveTripTable();
+  EXPECT_EQ(readFile("MILEAGE.TRK"), bytes + std::string(72, '\0'));
+}
+
+TEST_F(LogFileTest, MissingLogIsCreatedEmpty) {
+  recordCount = 4;
+  loadTripTable();
+  EXPECT_EQ(recordCount, 0);
+  ASSERT_TRUE(fileExists("MILEAGE.TRK"));
+  EXPECT_EQ(readFile("MILEAGE.TRK"), "");
+  EXPECT_TRUE(con.messages().empty());
+}
+
+TEST_F(LogFileTest, LoadThenSaveLeavesTheFileByteForByte) {
+  // Every byte value, code 0 and codes 128 to 255 among them, in the fields.
+  std::string bytes = sampleRecords(1, 3);
+  for (int i = 0; i < 74 * 4; ++i) bytes.push_back(static_cast<char>(i % 256));
+  writeFile("MILEAGE.TRK", bytes);
+  loadTripTable();
+  ASSERT_EQ(recordCount, 7);
+  saveTripTable();
+  EXPECT_EQ(readFile("MILEAGE.TRK"), bytes);
+  EXPECT_TRUE(con.messages().empty());
+}
+
+TEST_F(LogFileTest, SavePadsAndCutsEachFieldAndLoadsThemBackAtFullWidth) {
+  const std::string longMiles = " 9.997559E-02";
+  tripTable.setRecord(1, {"Acme Corp", "03-15-2024", "00012345.6", "00012400.1", " 54.5"});
+  tripTable.setRecord(2, {std::string(40, 'D'), "03-16-20245", "", "0001", longMiles});
+  recordCount = 2;
+  saveTripTable();
+  std::string storedMiles = milesForLogFile(longMiles);
+  storedMiles.resize(10, ' ');
+  const std::string first =
+      logRecord("Acme Corp", "03-15-2024", "00012345.6", "00012400.1", " 54.5");
+  const std::string second =
+      std::string(34, 'D') + "03-16-2024" + std::string(10, ' ') + "0001      " + storedMiles;
+  ASSERT_EQ(readFile("MILEAGE.TRK"), first + second);
+  EXPECT_EQ(first.substr(0, 34), "Acme Corp" + std::string(25, ' '));
+
+  resetTripTable();
+  loadTripTable();
+  ASSERT_EQ(recordCount, 2);
+  expectSlot(1, first);
+  expectSlot(2, second);
+}
+
+TEST_F(LogFileTest, SaveNeverShortensTheFile) {
+  const std::string bytes = sampleRecords(1, 5) + "xyz";
+  writeFile("MILEAGE.TRK", bytes);
+  tripTable.setRecord(1, {"New One", "04-01-2024", "00000001.0", "00000002.0", " 1"});
+  tripTable.setRecord(2, {"New Two", "04-02-2024", "00000002.0", "00000004.0", " 2"});
+  recordCount = 2;
+  saveTripTable();
+  EXPECT_EQ(readFile("MILEAGE.TRK"),
+            logRecord("New One", "04-01-2024", "00000001.0", "00000002.0", " 1") +
+                logRecord("New Two", "04-02-2024", "00000002.0", "00000004.0", " 2") +
+                bytes.substr(148));
+}
+
+TEST_F(LogFileTest, LogOfMoreThanTwoThousandRecordsLoadsTheFirstAndKeepsTheRest) {
+  const std::string bytes = sampleRecords(1, 2003) + "tail";
+  writeFile("MILEAGE.TRK", bytes);
+  loadTripTable();
+  EXPECT_EQ(recordCount, 2000);
+  expectSlot(2000, sampleRecord(2000));
+  EXPECT_EQ(con.messages(),
+            std::vector<std::string>{message(FileErrorKind::OtherFailure, OtherCause::LogTooLong)});
+  tripTable.destination[1] = "Changed";
+  saveTripTable();
+  EXPECT_EQ(readFile("MILEAGE.TRK"),
+            logRecord("Changed", "", "", "", "").substr(0, 34) + bytes.substr(34));
+  EXPECT_EQ(con.messages().size(), 1u);
+}
+
+TEST_F(LogFileTest, OneRecordOverTheTableIsTooLongEvenWhenPartial) {
+  writeFile("MILEAGE.TRK", sampleRecords(1, 2000) + "x");
+  loadTripTable();
+  EXPECT_EQ(recordCount, 2000);
+  EXPECT_EQ(con.messages(),
+            std::vector<std::string>{message(FileErrorKind::OtherFailure, OtherCause::LogTooLong)});
+}
+
+// A failed open: one report, nothing read or written, and at a load an empty table.
+TEST_F(LogFileTest, FailedOpenIsReportedOnceAndTouchesNothing) {
+  struct Case {
+    int error;
+    FileErrorKind kind;
+    OtherCause cause;
+  };
+  const Case cases[] = {
+      {ENOMEDIUM, FileErrorKind::DiskNotReady, OtherCause::General},
+      {EMEDIUMTYPE, FileErrorKind::DiskMediaError, OtherCause::General},
+      {EBUSY, FileErrorKind::PermissionDenied, OtherCause::General},
+      {EMFILE, FileErrorKind::OtherFailure, OtherCause::General},
+  };
+  writeFile("MILEAGE.TRK", sampleRecords(1, 3));
+  int opens = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const size_t before = con.shown().size();
+    faulty.fail(FileOp::Open, ++opens, c.error);
+    recordCount = 3;
+    loadTripTable();
+    EXPECT_EQ(recordCount, 0);
+    faulty.fail(FileOp::Open, ++opens, c.error);
+    recordCount = 1;
+    saveTripTable();
+    EXPECT_EQ(recordCount, 1);
+    ASSERT_EQ(con.shown().size(), before + 2);
+    EXPECT_EQ(con.shown()[before].text, message(c.kind, c.cause));
+    EXPECT_EQ(con.shown()[before + 1].text, message(c.kind, c.cause));
+  }
+  EXPECT_EQ(faulty.calls(FileOp::Read), 0);
+  EXPECT_EQ(faulty.calls(FileOp::Write), 0);
+  EXPECT_EQ(faulty.calls(FileOp::Close), 0);
+  EXPECT_EQ(readFile("MILEAGE.TRK"), sampleRecords(1, 3));
+}
+
+TEST_F(LogFileTest, FailedReadIsReportedAndTheLoadGoesOn) {
+  writeFile("MILEAGE.TRK", sampleRecords(1, 4));
+  tripTable.destination[2] = "older text";
+  faulty.fail(FileOp::Read, 2, EIO).fail(FileOp::Read, 3, ENOMEDIUM);
+  loadTripTable();
+  EXPECT_EQ(recordCount, 4);
+  expectSlot(1, sampleRecord(1));
+  expectSlot(2, std::string(74, ' '));
+  expectSlot(3, std::string(74, ' '));
+  expectSlot(4, sampleRecord(4));
+  EXPECT_EQ(con.messages(),
+            (std::vector<std::string>{message(FileErrorKind::OtherFailure, OtherCause::DiskRead),
+                                      message(FileErrorKind::DiskNotReady)}));
+  EXPECT_EQ(faulty.calls(FileOp::Close), 1);
+}
+
+TEST_F(LogFileTest, FailedLengthOrCloseIsReportedAndTheLoadGoesOn) {
+  writeFile("MILEAGE.TRK", sampleRecords(1, 2));
+  faulty.fail(FileOp::Length, 1, EIO);
+  loadTripTable();
+  EXPECT_EQ(recordCount, 0);
+  EXPECT_EQ(faulty.calls(FileOp::Close), 1);
+  faulty.fail(FileOp::Close, 2, EIO);
+  loadTripTable();
+  EXPECT_EQ(recordCount, 2);
+  EXPECT_EQ(con.messages(),
+            (std::vector<std::string>{message(FileErrorKind::OtherFailure, OtherCause::DiskRead),
+                                      message(FileErrorKind::OtherFailure)}));
+}
+
+TEST_F(LogFileTest, TwoFailingWritesGiveTwoCompleteReportsAndTheOthersAreStored) {
+  for (int i = 1; i <= 4; ++i) {
+    const std::string r = sampleRecord(i);
+    tripTable.setRecord(i, {r.substr(0, 34), r.substr(34, 10), r.substr(44, 10), r.substr(54, 10),
+                            r.substr(64, 10)});
+  }
+  recordCount = 4;
+  faulty.fail(FileOp::Write, 2, ENOSPC).fail(FileOp::Write, 3, EIO);
+  con.idle(5).key('x');  // a key ends the first report's wait and is consumed
+  saveTripTable();
+  EXPECT_EQ(con.messages(), (std::vector<std::string>{
+                                message(FileErrorKind::DiskFull),
+                                message(FileErrorKind::OtherFailure, OtherCause::DiskWrite)}));
+  EXPECT_EQ(con.keysLeft(), 0u);
+  // Each record that was stored is at its own place.
+  const std::string bytes = readFile("MILEAGE.TRK");
+  ASSERT_EQ(bytes.size(), 4u * 74);
+  EXPECT_EQ(bytes.substr(0, 74), sampleRecord(1));
+  EXPECT_EQ(bytes.substr(74, 148), std::string(148, '\0'));
+  EXPECT_EQ(bytes.substr(222), sampleRecord(4));
+  EXPECT_EQ(faulty.calls(FileOp::Sync), 1);
+  EXPECT_EQ(faulty.calls(FileOp::Close), 1);
+}
+
+TEST_F(LogFileTest, FailedSyncOrCloseOfASaveIsReported) {
+  tripTable.setRecord(1, {"A", "B", "C", "D", "E"});
+  recordCount = 1;
+  faulty.fail(FileOp::Sync, 1, EDQUOT).fail(FileOp::Sync, 2, EIO).fail(FileOp::Close, 2, EIO);
+  saveTripTable();
+  saveTripTable();
+  EXPECT_EQ(con.messages(),
+            (std::vector<std::string>{message(FileErrorKind::DiskFull),
+                                      message(FileErrorKind::OtherFailure, OtherCause::DiskWrite),
+                                      message(FileErrorKind::OtherFailure)}));
+  EXPECT_EQ(faulty.calls(FileOp::Close), 2);
+  EXPECT_EQ(readFile("MILEAGE.TRK"), logRecord("A", "B", "C", "D", "E"));
+}
+
+TEST_F(LogFileTest, LogOnAFullDiskReportsEachRecordAsDiskFull) {
+  std::filesystem::create_symlink("/dev/full", "MILEAGE.TRK");
+  tripTable.setRecord(1, {"A", "B", "C", "D", "E"});
+  tripTable.setRecord(2, {"F", "G", "H", "I", "J"});
+  recordCount = 2;
+  saveTripTable();
+  EXPECT_EQ(con.messages(), std::vector<std::string>(2, message(FileErrorKind::DiskFull)));
+  loadTripTable();
+  EXPECT_EQ(recordCount, 0);
+  EXPECT_EQ(con.messages().size(), 2u);
+}
+
+TEST_F(LogFileTest, ReadOnlyLogLoadsAndItsSaveReportsEachRecord) {
+  const std::string bytes = sampleRecords(1, 3);
+  writeFile("MILEAGE.TRK", bytes);
+  // Reading and writing, then writing only, refused at the load and the save.
+  faulty.fail(FileOp::Open, 1, EACCES, 2).fail(FileOp::Open, 4, EROFS, 2);
+  loadTripTable();
+  ASSERT_EQ(recordCount, 3);
+  expectSlot(3, sampleRecord(3));
+  EXPECT_TRUE(con.messages().empty());
+  tripTable.destination[2] = "Changed";
+  saveTripTable();
+  EXPECT_EQ(con.messages(), std::vector<std::string>(
+                                3, message(FileErrorKind::OtherFailure, OtherCause::DiskWrite)));
+  EXPECT_EQ(readFile("MILEAGE.TRK"), bytes);
+}
+
+TEST_F(LogFileTest, WriteOnlyLogReportsEachRead) {
+  writeFile("MILEAGE.TRK", sampleRecords(1, 2));
+  faulty.fail(FileOp::Open, 1, EPERM);
+  loadTripTable();
+  EXPECT_EQ(recordCount, 2);
+  EXPECT_EQ(con.messages(), std::vector<std::string>(
+                                2, message(FileErrorKind::OtherFailure, OtherCause::DiskRead)));
+}
+
+}  // namespace
+}  // namespace trek

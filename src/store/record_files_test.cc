@@ -1,0 +1,220 @@
+// The real record files, the open's fallbacks, the failure kinds and the names on the disk.
+#include "store/record_files.h"
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "store/store_testing.h"
+
+namespace trek {
+namespace {
+
+using testing::fileExists;
+using testing::readFile;
+using testing::writeFile;
+
+class RecordFilesTest : public testing::StoreTest {};
+
+TEST_F(RecordFilesTest, PosixFilesReadPastTheEndAsZeroAndWriteEachRecordAtItsPlace) {
+  writeFile("LOG", std::string(74, 'a') + "bc");
+  ASSERT_EQ(posix.open("LOG", Access::ReadWrite), 0);
+  int64_t bytes = 0;
+  EXPECT_EQ(posix.length(bytes), 0);
+  EXPECT_EQ(bytes, 76);
+  char record[74];
+  EXPECT_EQ(posix.readRecord(2, record), 0);
+  EXPECT_EQ(std::string(record, 74), "bc" + std::string(72, '\0'));
+  EXPECT_EQ(posix.readRecord(5, record), 0);
+  EXPECT_EQ(std::string(record, 74), std::string(74, '\0'));
+  EXPECT_EQ(posix.writeRecord(3, std::string(74, 'z').data()), 0);
+  EXPECT_EQ(posix.sync(), 0);
+  EXPECT_EQ(posix.close(), 0);
+  EXPECT_EQ(readFile("LOG"),
+            std::string(74, 'a') + "bc" + std::string(72, '\0') + std::string(74, 'z'));
+}
+
+TEST_F(RecordFilesTest, PosixOpenCreatesAMissingFileEmptyWithEachAccess) {
+  for (Access a : {Access::ReadWrite, Access::WriteOnly, Access::ReadOnly}) {
+    std::filesystem::remove("NEW");
+    ASSERT_EQ(posix.open("NEW", a), 0);
+    EXPECT_EQ(posix.close(), 0);
+    EXPECT_TRUE(fileExists("NEW"));
+    EXPECT_EQ(readFile("NEW"), "");
+  }
+  ASSERT_EQ(posix.open("NEW", Access::ReadOnly), 0);
+  char record[74] = {};
+  EXPECT_EQ(posix.writeRecord(1, record), EBADF);
+  EXPECT_EQ(posix.close(), 0);
+  EXPECT_EQ(posix.open("no-such-folder/NEW", Access::ReadWrite), ENOENT);
+}
+
+/// Under a file size limit of 100 bytes the second record can store only 26
+/// of its 74 bytes; exits 0 when that write is a Disk Full.
+[[noreturn]] void writePastASizeLimit() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{100, 100};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  PosixRecordFiles files;
+  const std::string record(74, 'r');
+  const bool firstStored =
+      files.open("LIMITED", Access::ReadWrite) == 0 && files.writeRecord(1, record.data()) == 0;
+  const int second = files.writeRecord(2, record.data());
+  std::_Exit(firstStored && failureKind(FileOp::Write, second) == FileErrorKind::DiskFull ? 0 : 1);
+}
+
+TEST_F(RecordFilesTest, WriteThatStoresPartOfItsRecordIsDiskFull) {
+  EXPECT_EXIT(writePastASizeLimit(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(readFile("LIMITED").size(), 100u);
+}
+
+TEST_F(RecordFilesTest, RenameNeverReplacesAFile) {
+  using Rename = int (*)(PosixRecordFiles&, const std::string&, const std::string&);
+  const Rename ways[] = {
+      [](PosixRecordFiles& f, const std::string& a, const std::string& b) {
+        return f.rename(a, b);
+      },
+      [](PosixRecordFiles&, const std::string& a, const std::string& b) {
+        return PosixRecordFiles::renameByLink(a, b);
+      },
+  };
+  for (Rename rename : ways) {
+    writeFile("FROM", "old log");
+    writeFile("TAKEN", "closed month");
+    EXPECT_EQ(rename(posix, "FROM", "TAKEN"), EEXIST);
+    EXPECT_EQ(readFile("FROM"), "old log");
+    EXPECT_EQ(readFile("TAKEN"), "closed month");
+    EXPECT_EQ(rename(posix, "MISSING", "FREE"), ENOENT);
+    EXPECT_EQ(rename(posix, "FROM", "FREE"), 0);
+    EXPECT_FALSE(fileExists("FROM"));
+    EXPECT_EQ(readFile("FREE"), "old log");
+    std::filesystem::remove("FREE");
+  }
+}
+
+TEST_F(RecordFilesTest, OpenFallsBackToWriteOnlyThenReadOnlyWhenAccessIsRefused) {
+  struct Case {
+    int error;
+    int refused;   // how many opens fail with error
+    int result;    // what openRecordFile returns
+    int opens;     // opens asked for
+    bool canRead;  // what the open file then allows
+    bool canWrite;
+  };
+  const Case cases[] = {
+      {EACCES, 0, 0, 1, true, true},
+      {EACCES, 1, 0, 2, false, true},
+      {EPERM, 2, 0, 3, true, false},
+      {EROFS, 3, EROFS, 3, false, false},
+      {ENOMEDIUM, 1, ENOMEDIUM, 1, false, false},
+      {EBUSY, 1, EBUSY, 1, false, false},
+  };
+  writeFile("LOG", std::string(74, 'a'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.error << " x" << c.refused);
+    FaultyRecordFiles files(posix);
+    useRecordFiles(&files);
+    if (c.refused > 0) files.fail(FileOp::Open, 1, c.error, c.refused);
+    EXPECT_EQ(openRecordFile("LOG"), c.result);
+    EXPECT_EQ(files.calls(FileOp::Open), c.opens);
+    if (c.result != 0) continue;
+    std::string same(74, 'a');
+    char* record = same.data();
+    EXPECT_EQ(files.readRecord(1, record) == 0, c.canRead);
+    EXPECT_EQ(files.writeRecord(1, record) == 0, c.canWrite);
+    EXPECT_EQ(files.close(), 0);
+  }
+  useRecordFiles(&faulty);
+  EXPECT_EQ(readFile("LOG"), std::string(74, 'a'));
+}
+
+TEST(FailureKind, FollowsTheOperationAndTheErrno) {
+  using K = FileErrorKind;
+  struct Case {
+    FileOp op;
+    int error;
+    K kind;
+  };
+  const Case cases[] = {
+      {FileOp::Rename, ENOENT, K::FileNotFound},
+      {FileOp::Rename, EEXIST, K::FileAlreadyExists},
+      {FileOp::Rename, EACCES, K::FileAlreadyExists},
+      {FileOp::Rename, EPERM, K::FileAlreadyExists},
+      {FileOp::Rename, EROFS, K::OtherFailure},
+      {FileOp::Rename, EXDEV, K::OtherFailure},
+      {FileOp::Rename, ENOSPC, K::DiskFull},
+      {FileOp::Rename, ENOMEDIUM, K::DiskNotReady},
+      {FileOp::Open, ENOENT, K::OtherFailure},
+      {FileOp::Open, EEXIST, K::OtherFailure},
+      {FileOp::Write, ENOSPC, K::DiskFull},
+      {FileOp::Write, EDQUOT, K::DiskFull},
+      {FileOp::Write, EFBIG, K::DiskFull},
+      {FileOp::Sync, ENOSPC, K::DiskFull},
+      {FileOp::Close, EDQUOT, K::DiskFull},
+      {FileOp::Open, EACCES, K::PermissionDenied},
+      {FileOp::Open, EPERM, K::PermissionDenied},
+      {FileOp::Open, EROFS, K::PermissionDenied},
+      {FileOp::Open, ETXTBSY, K::PermissionDenied},
+      {FileOp::Open, EBUSY, K::PermissionDenied},
+      {FileOp::Write, EACCES, K::PermissionDenied},
+      {FileOp::Write, EROFS, K::PermissionDenied},
+      {FileOp::Write, EBUSY, K::PermissionDenied},
+      {FileOp::Read, EACCES, K::OtherFailure},
+      {FileOp::Sync, EROFS, K::OtherFailure},
+      {FileOp::Read, ENOMEDIUM, K::DiskNotReady},
+      {FileOp::Write, ENOMEDIUM, K::DiskNotReady},
+      {FileOp::Open, EMEDIUMTYPE, K::DiskMediaError},
+      {FileOp::Read, EMEDIUMTYPE, K::DiskMediaError},
+      {FileOp::Read, EIO, K::OtherFailure},
+      {FileOp::Write, EBADF, K::OtherFailure},
+      {FileOp::Open, EMFILE, K::OtherFailure},
+      {FileOp::Open, EISDIR, K::OtherFailure},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failureKind(c.op, c.error), c.kind)
+        << "op " << static_cast<int>(c.op) << " errno " << c.error;
+  }
+  EXPECT_EQ(failureCause(FileOp::Read), OtherCause::DiskRead);
+  EXPECT_EQ(failureCause(FileOp::Length), OtherCause::DiskRead);
+  EXPECT_EQ(failureCause(FileOp::Write), OtherCause::DiskWrite);
+  EXPECT_EQ(failureCause(FileOp::Sync), OtherCause::DiskWrite);
+}
+
+TEST(DiskFileName, StaysInTheFolderWithAThreeCharacterExtension) {
+  struct Case {
+    std::string name;
+    bool ok;
+    std::string onDisk;
+  };
+  const Case cases[] = {
+      {"MILEAGE.TRK", true, "MILEAGE.TRK"},
+      {"MILEAGE.003", true, "MILEAGE.003"},
+      {"MILEAGE.0", true, "MILEAGE.0"},
+      {"MILEAGE.13", true, "MILEAGE.13"},
+      {"MILEAGE.1234", true, "MILEAGE.123"},
+      {"MILEAGE.1.234", true, "MILEAGE.1.2"},
+      {"MILEAGE...", true, "MILEAGE..."},
+      {"MILEAGE.0\x81", true, "MILEAGE.0\xC3\xBC"},                            // u with diaeresis
+      {"MILEAGE.\xE1\xE1\xE1\xE1", true, "MILEAGE.\xC3\x9F\xC3\x9F\xC3\x9F"},  // sharp s
+      {"MILEAGE.1/2", false, ""},
+      {"MILEAGE./", false, ""},
+      {"MILEAGE.123/", false, ""},  // a "/" past the third character too
+      {"MILEAGE.3\b4", false, ""},
+      {"MILEAGE.\x1b", false, ""},
+      {"MILEAGE.\x7f", false, ""},
+      {std::string("MILEAGE.\0H", 10), false, ""},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string onDisk;
+    EXPECT_EQ(diskFileName(c.name, onDisk), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(onDisk, c.onDisk) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace trek
