@@ -7,6 +7,7 @@
 
 #include "console/distance_text.h"
 #include "console/file_errors.h"
+#include "store/folder_lock.h"
 #include "store/record_files.h"
 #include "store/trip_table.h"
 
@@ -38,6 +39,7 @@ void putField(char* record, Field f, const std::string& text) {
 /// The log file's name on the disk and the open with its fallbacks; false,
 /// reported, when the file could not be opened.
 bool openLogFile() {
+  if (refusedForFolderInUse()) return false;
   std::string name;
   if (!diskFileName(logFileName, name)) {
     reportFileError(FileErrorKind::OtherFailure, OtherCause::BadFileName);

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "console/console.h"
+#include "store/folder_lock.h"
 #include "store/log_file.h"
 #include "store/record_files.h"
 #include "store/trip_table.h"
@@ -28,6 +29,8 @@ std::string monthCode(const std::string& month) {
 }  // namespace
 
 void closeOutMonth() {
+  // Another copy working in this folder keeps its log where it is.
+  if (refusedForFolderInUse()) return;
   const std::string closedName = "MILEAGE." + monthCode(systemDate().substr(0, 2));
   if (int error = recordFiles().rename(kOpenLog, closedName)) {
     reportFileFailure(FileOp::Rename, error);
