@@ -47,10 +47,10 @@ class ViewReportTest : public ::testing::Test {
     resetTripTable();
     con = SnapshotConsole();
     useConsole(&con);
-    // Whatever stood on row 25 before, so that the erase widths show.
+    // Whatever stood on the screen before is gone with the grid.
     con.setColor(2, 2);
-    con.moveTo(25, 1);
-    con.write(std::string(80, 'X'));
+    con.clearScreen();
+    con.write(std::string(2000, 'X'));
   }
   void fill(int count) {
     for (int n = 1; n <= count; ++n) {
@@ -73,13 +73,21 @@ class ViewReportTest : public ::testing::Test {
     EXPECT_EQ(con.cellOf(s, 25, col), (Cell{' ', 4, 7, false}));
   }
   /// Columns first to last of row 25 are blanks in 7 on 4, and their
-  /// neighbours are something else.
+  /// neighbours still the grid's red bar.
   void expectErased(int first, int last) {
     for (int c = first; c <= last; ++c) EXPECT_EQ(con.cell(25, c), (Cell{' ', 7, 4, false})) << c;
-    EXPECT_NE(con.cell(25, first - 1), (Cell{' ', 7, 4, false}));
-    EXPECT_NE(con.cell(25, last + 1), (Cell{' ', 7, 4, false}));
+    EXPECT_EQ(con.cell(25, first - 1), (Cell{' ', 1, 4, false}));
+    EXPECT_EQ(con.cell(25, last + 1), (Cell{' ', 1, 4, false}));
   }
-  bool gridDrawn(const Screen& s) const { return s[0][0].ch == 201; }
+  /// The page stands on a freshly drawn grid: frame, titles and red bar.
+  void expectGrid(const Screen& s) {
+    EXPECT_EQ(con.cellOf(s, 1, 1), (Cell{201, 11, 1, false}));
+    EXPECT_EQ(con.textOf(s, 2, 8, 20), "Customer/Destination");
+    EXPECT_EQ(con.cellOf(s, 23, 38), (Cell{186, 11, 1, false}));
+    EXPECT_EQ(con.cellOf(s, 24, 80), (Cell{188, 11, 1, false}));
+    EXPECT_EQ(con.cellOf(s, 25, 1), (Cell{' ', 1, 4, false}));
+    EXPECT_EQ(con.cellOf(s, 25, 80), (Cell{' ', 1, 4, false}));
+  }
 
   SnapshotConsole con;
 };
@@ -92,7 +100,9 @@ TEST_F(ViewReportTest, OneRecordThenPressAnyKey) {
   viewReport();
   ASSERT_EQ(con.atKeys.size(), 1u);
   const Screen& page = con.atKeys[0];
+  expectGrid(page);
   expectRecordOn(page, 4, 1);
+  EXPECT_EQ(con.textOf(page, 5, 2, 36), std::string(36, ' '));
   for (int c = 3; c <= 36; ++c) EXPECT_EQ(con.cellOf(page, 4, c).bg, 1) << c;
   EXPECT_EQ(con.cellOf(page, 4, 36), (Cell{' ', 7, 1, false}));
   expectPrompt(page, " Press Any Key to Continue ", 26);
@@ -129,10 +139,11 @@ TEST_F(ViewReportTest, PagesOfTwentyRecords) {
     const Screen& last = con.atKeys.back();
     const int shown = c.records - c.lastPageFirstRecord + 1;
     for (int i = 0; i < shown; ++i) expectRecordOn(last, 4 + i, c.lastPageFirstRecord + i);
-    if (gridDrawn(last)) {
-      // Every page starts on a fresh grid: nothing of the page before below.
-      for (int row = 4 + shown; row <= 23; ++row)
-        EXPECT_EQ(con.textOf(last, row, 3, 34), std::string(34, ' '));
+    // Every page starts on a fresh grid: nothing of the page before below.
+    for (const Screen& page : con.atKeys) expectGrid(page);
+    for (int row = 4 + shown; row <= 23; ++row) {
+      EXPECT_EQ(con.textOf(last, row, 2, 36), std::string(36, ' ')) << row;
+      EXPECT_EQ(con.textOf(last, row, 67, 13), std::string(13, ' ')) << row;
     }
     expectPrompt(last, " Press Any Key to Continue ", 26);
     expectErased(22, 57);
