@@ -50,7 +50,7 @@ class SystemPrinter : public Printer {
 /// The test double: keeps every line sent, and fails the lines it is told to.
 class RecordingPrinter : public Printer {
  public:
-  /// The nth line offered from now on (counting from 1, failed ones too) fails.
+  /// The nth line offered to this printer (counting from 1, failed ones too) fails.
   RecordingPrinter& failLine(int n) {
     failing_.insert(n);
     return *this;
