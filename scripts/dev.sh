@@ -39,11 +39,15 @@ case "$cmd" in
     ;;
   test)
     configure_and_build "$root/build"
-    (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 600)
     # The unit tests again with AddressSanitizer and UndefinedBehaviorSanitizer.
     configure_and_build "$root/build-asan" -DTREKWISE_SANITIZE=ON -DTREKWISE_BENCH=OFF
-    (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -L unit --timeout 600)
-    if [ -x "$root/scripts/fuzz.sh" ]; then "$root/scripts/fuzz.sh"; fi
+    (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L unit --timeout 600)
+    # The soak prints its figures; the fuzzers run for a bounded time each.
+    "$root/build/trekwise_soak" --gtest_brief=1
+    "$root/scripts/fuzz.sh"
+    # Every unit and end-to-end test of the normal build, last, so that its
+    # summary closes the run.
+    (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 600)
     ;;
   bench)
     configure_and_build "$root/build"

@@ -1,0 +1,192 @@
+// Soak: a million random keys through every command, with failures injected into the
+// record files and the printer; after every save the log must hold the whole table.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "app/app.h"
+#include "console/console.h"
+#include "console/distance_text.h"
+#include "console/grid_console.h"
+#include "console/memory_console.h"
+#include "console/printer.h"
+#include "store/memory_record_files.h"
+#include "store/trip_table.h"
+
+namespace trek {
+namespace {
+
+/// Keys drawn at random, weighted towards those the screens act on.
+class RandomKeyConsole : public GridConsole {
+ public:
+  RandomKeyConsole(uint32_t seed, long keys) : rng_(seed), keysLeft_(keys) {}
+  long keysTyped() const { return keysTyped_; }
+
+ protected:
+  std::string nextKey(bool wait) override {
+    // A poll finds a key now and then, so some pauses run out.
+    if (!wait && pick(100) < 97) return "";
+    if (keysLeft_-- <= 0) throw KeysExhausted{};
+    ++keysTyped_;
+    if (pick(1000) < 3) return std::string(1, "Qq"[pick(2)]);
+    const int r = pick(100);
+    if (r < 14) return std::string(1, "ACPRVacprv"[pick(10)]);
+    if (r < 24) return std::string(1, "Nn"[pick(2)]);
+    if (r < 32) return "\r";
+    if (r < 37) return "\b";
+    if (r < 62) return std::string(1, static_cast<char>('0' + pick(10)));
+    if (r < 80) return std::string(1, static_cast<char>('a' + pick(26)));
+    if (r < 85) return " ";
+    if (r < 90) {
+      static const int kScans[] = {72, 80, 75, 77, 59, 68, 133, 83};
+      return std::string(1, '\0') + static_cast<char>(kScans[pick(8)]);
+    }
+    return std::string(1, static_cast<char>(pick(256)));
+  }
+  void ring() override {}
+
+ private:
+  int pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+  std::mt19937 rng_;
+  long keysLeft_;
+  long keysTyped_ = 0;
+};
+
+/// The 74 bytes the log must hold for slot n of the table.
+std::string expectedRecord(int n) {
+  auto field = [](std::string text, size_t width) {
+    text.resize(width, ' ');
+    return text;
+  };
+  return field(tripTable.destination[n], 34) + field(tripTable.date[n], 10) +
+         field(tripTable.odometer1[n], 10) + field(tripTable.odometer2[n], 10) +
+         field(milesForLogFile(tripTable.miles[n]), 10);
+}
+
+/// The memory disk with failures injected at random; checks the log after
+/// every save in which nothing failed.
+class FlakyDisk : public RecordFiles {
+ public:
+  explicit FlakyDisk(uint32_t seed) : rng_(seed) {}
+  int open(const std::string& name, Access access) override {
+    name_ = name;
+    wrote_ = false;
+    clean_ = true;
+    return pass(disk_.open(name, access));
+  }
+  int length(int64_t& bytes) override { return pass(disk_.length(bytes)); }
+  int readRecord(int64_t n, char* record) override { return pass(disk_.readRecord(n, record)); }
+  int writeRecord(int64_t n, const char* record) override {
+    wrote_ = true;
+    return pass(disk_.writeRecord(n, record));
+  }
+  int sync() override { return pass(disk_.sync()); }
+  int close() override {
+    int error = pass(disk_.close());
+    if (wrote_ && clean_) checkSave();
+    return error;
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    return pass(disk_.rename(from, to));
+  }
+
+  long injected = 0;
+  long savesChecked = 0;
+  long recordsChecked = 0;
+
+ private:
+  int pass(int result) {
+    static const int kErrors[] = {EIO, ENOSPC, EACCES, ENOMEDIUM, EMEDIUMTYPE, EROFS, EMFILE};
+    if (rng_() % 400 == 0) {
+      ++injected;
+      clean_ = false;
+      return kErrors[rng_() % 7];
+    }
+    return result;
+  }
+  void checkSave() {
+    ++savesChecked;
+    const std::string bytes = disk_.contents(name_);
+    ASSERT_EQ(bytes.size() % kRecordBytes, 0u) << name_;
+    ASSERT_GE(bytes.size(), static_cast<size_t>(recordCount) * kRecordBytes) << name_;
+    for (int n = 1; n <= recordCount; ++n) {
+      ASSERT_EQ(bytes.substr(static_cast<size_t>(n - 1) * kRecordBytes, kRecordBytes),
+                expectedRecord(n))
+          << name_ << " record " << n;
+      ++recordsChecked;
+    }
+  }
+
+  MemoryRecordFiles disk_;
+  std::mt19937 rng_;
+  std::string name_;
+  bool wrote_ = false;
+  bool clean_ = true;
+};
+
+class FlakyPrinter : public Printer {
+ public:
+  explicit FlakyPrinter(uint32_t seed) : rng_(seed) {}
+  bool sendLine(const std::string&) override {
+    if (rng_() % 50 != 0) return true;
+    ++injected;
+    return false;
+  }
+  bool finish() override { return true; }
+  long injected = 0;
+
+ private:
+  std::mt19937 rng_;
+};
+
+TEST(Soak, RandomKeysThroughEveryCommandKeepTheLogWhole) {
+  const char* setting = std::getenv("TREKWISE_SOAK_KEYS");
+  const long keys = setting ? std::atol(setting) : 1'000'000;
+  const uint32_t seed = 20261222;
+  RandomKeyConsole con(seed, keys);
+  FlakyDisk disk(seed + 1);
+  FlakyPrinter printer(seed + 2);
+  FixedClock clock("03-15-2026");
+  useConsole(&con);
+  useRecordFiles(&disk);
+  usePrinter(&printer);
+  useClock(&clock);
+  resetTripTable();
+
+  long runs = 0;
+  int maxRecords = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    programEnded = false;
+    ++runs;
+    try {
+      runProgram();
+    } catch (const KeysExhausted&) {
+      break;
+    }
+    ASSERT_LE(recordCount, kMaxRecords);
+    maxRecords = std::max(maxRecords, recordCount);
+    if (::testing::Test::HasFatalFailure()) break;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  useRecordFiles(nullptr);
+  usePrinter(nullptr);
+  useClock(nullptr);
+  programEnded = false;
+
+  EXPECT_LE(recordCount, kMaxRecords);
+  EXPECT_GT(disk.savesChecked, 0);
+  std::printf(
+      "soak: %ld keys in %.2f s (%.0f keys/s), %ld runs, %ld saves checked (%ld records), "
+      "failures injected: %ld record-file, %ld printer\n",
+      con.keysTyped(), seconds, con.keysTyped() / seconds, runs, disk.savesChecked,
+      disk.recordsChecked, disk.injected, printer.injected);
+}
+
+}  // namespace
+}  // namespace trek
