@@ -10,10 +10,13 @@
 namespace trek {
 
 int entryRow = 4;
+bool entryUnsaved = false;
+bool recordUnfinished = false;
 
 void addRecords() {
   drawEntryGrid();
   entryRow = 4;
+  entryUnsaved = true;
   std::string answer;
   while (upperCase(answer) != "N") {
     if (recordCount >= kMaxRecords) {
@@ -23,6 +26,7 @@ void addRecords() {
       break;
     }
     ++recordCount;
+    recordUnfinished = true;
     // The slot may still hold an older record's text; none of it may show.
     tripTable.setRecord(recordCount, TripRecord{});
 
@@ -30,6 +34,7 @@ void addRecords() {
     editDate();
     editOdometer1();
     editOdometer2();
+    recordUnfinished = false;
 
     // The next record goes on the next row, or back at the top over the
     // oldest one on screen; its editors overwrite the old fields.
@@ -42,6 +47,7 @@ void addRecords() {
     printCentered(25, std::string(16, ' '));
   }
   saveTripTable();
+  entryUnsaved = false;
 }
 
 }  // namespace trek
