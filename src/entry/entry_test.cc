@@ -69,7 +69,7 @@ TEST_F(CycleTest, FirstRecordIsTakenAtOnceAndThePromptFollowsIt) {
   typeRecord("depot");
   con.setIdleLimit(0);
   ASSERT_FALSE(run(addRecords));
-  expectRecord(1, "Depot", "11-05-1993", "00000000.0", "00000100.0", formatMiles(100.0f));
+  expectRecord(1, "Depot", "11-05-1993", "00000000.0", "00000100.0", " 100");
   EXPECT_EQ(entryRow, 5);
   expectCells(4, 3, "Depot", 15, 11);
   expectCells(25, 31, " ", 1, 4);
@@ -98,7 +98,7 @@ TEST_F(CycleTest, OnlyNEndsTheCommand) {
     EXPECT_EQ(recordCount, c.ends ? 1 : 2);
     EXPECT_EQ(con.keysLeft(), 0u);
     if (!c.ends)
-      expectRecord(2, "Second", "11-05-1993", "00000000.0", "00000100.0", formatMiles(100.0f));
+      expectRecord(2, "Second", "11-05-1993", "00000000.0", "00000100.0", " 100");
     expectCells(25, 1, std::string(31, ' '), 1, 4);
     expectCells(25, 32, std::string(16, ' '), 7, 4);  // the prompt's erase
     expectCells(25, 48, std::string(33, ' '), 1, 4);
@@ -127,7 +127,7 @@ TEST_F(CycleTest, TwentyFirstRecordGoesOnRowFourOverTheFirst) {
   expectCells(4, 55, "00000000.0", 15, 11);
   expectCells(4, 69, "00000100.0", 15, 11);
   expectCells(23, 3, "Tx", 15, 11);
-  expectRecord(20, "Tx", "02-01-1993", "00000000.0", "00000100.0", formatMiles(100.0f));
+  expectRecord(20, "Tx", "02-01-1993", "00000000.0", "00000100.0", " 100");
 }
 
 TEST_F(CycleTest, NewRecordKeepsNothingOfAnOlderRecordInItsSlot) {
@@ -151,7 +151,7 @@ TEST_F(CycleTest, NewRecordKeepsNothingOfAnOlderRecordInItsSlot) {
   ASSERT_TRUE(run(addRecords));
   EXPECT_EQ(recordCount, 2);
   expectRecord(1, old.destination, old.date, old.odometer1, old.odometer2, old.miles);
-  expectRecord(2, "Ab", "01-02-1993", "00000000.0", "00000100.0", formatMiles(100.0f));
+  expectRecord(2, "Ab", "01-02-1993", "00000000.0", "00000100.0", " 100");
 }
 
 TEST_F(CycleTest, FullTableEndsTheCommandWithAMessage) {
@@ -165,7 +165,7 @@ TEST_F(CycleTest, FullTableEndsTheCommandWithAMessage) {
   con.idle(600).setIdleLimit(0);
   ASSERT_FALSE(run(addRecords));
   EXPECT_EQ(recordCount, kMaxRecords);
-  expectRecord(kMaxRecords, "Last", "11-05-1993", "00000000.0", "00000100.0", formatMiles(100.0f));
+  expectRecord(kMaxRecords, "Last", "11-05-1993", "00000000.0", "00000100.0", " 100");
   EXPECT_EQ(con.bells(), 1);
   expectCells(25, 17, message, 4, 7);
 
@@ -191,7 +191,7 @@ TEST_F(CycleTest, AnsweringNSavesTheWholeTable) {
   keys("n");
   ASSERT_TRUE(run(addRecords));
   const std::filesystem::path log = logFileName;
-  if (!std::filesystem::exists(log)) GTEST_SKIP() << "the table save is not built yet";
+  ASSERT_TRUE(std::filesystem::exists(log));
   EXPECT_EQ(std::filesystem::file_size(log), 2u * kRecordBytes);
 }
 

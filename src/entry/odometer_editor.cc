@@ -1,5 +1,6 @@
 // The two odometer fields, nine keys around a fixed point each, and the trip's miles.
 #include <array>
+#include <cmath>
 
 #include "console/console.h"
 #include "console/distance_text.h"
@@ -68,7 +69,13 @@ void editOdometer2() {
 
   const float start = odometerValue(tripTable.odometer1[recordCount]);
   const float end = odometerValue(tripTable.odometer2[recordCount]);
-  const float difference = end - start;
+  float difference = end - start;
+  // Two readings near the ends of the range can differ by more than any
+  // distance the log can hold: say so and keep the trip at zero miles.
+  if (!std::isfinite(difference)) {
+    reportFileError(FileErrorKind::OtherFailure, OtherCause::Odometer);
+    difference = 0.0f;
+  }
   tripTable.miles[recordCount] = formatMiles(difference);
   setColor(15, 11);
 }

@@ -113,11 +113,7 @@ TEST_F(OdometerTest, MaskGlyphAndBackspaceCells) {
   }
 }
 
-/// False while the distance text is still a stand-in; its tests skip then.
-bool distanceTextBuilt() { return formatMiles(100.0f) == " 100"; }
-
 TEST_F(OdometerTest, MilesFromTheTwoTypedReadings) {
-  if (!distanceTextBuilt()) GTEST_SKIP() << "distance text not built yet";
   struct Case {
     std::string odometer1, odometer2;  // nine keys each
     std::string miles;
@@ -147,8 +143,18 @@ TEST_F(OdometerTest, MilesFromTheTwoTypedReadings) {
   }
 }
 
+TEST_F(OdometerTest, DistanceBeyondTheRangeIsReportedAndStoredAsZero) {
+  // Each reading is in range, their difference is not.
+  keys(
+      "-0003E380"
+      "00003E380");
+  ASSERT_TRUE(run(editOdometer1));
+  ASSERT_TRUE(run(editOdometer2));
+  EXPECT_EQ(tripTable.miles[1], " 0");
+  EXPECT_EQ(con.bells(), 1);
+}
+
 TEST_F(OdometerTest, UnreadableReadingIsReportedAndCountsAsZero) {
-  if (!distanceTextBuilt()) GTEST_SKIP() << "distance text not built yet";
   const std::string message = failureMessage(FileErrorKind::OtherFailure, OtherCause::Odometer);
 
   // The report is on row 25 while its pause lasts.

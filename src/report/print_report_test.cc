@@ -25,7 +25,6 @@ const std::string kHeader =
     "     Destination                       Date       Start       End        Total";
 const std::string kTotal = "                          Total Mileage: ";
 
-bool distanceTextBuilt() { return formatMiles(100.0f) == " 100" && parseMiles(" 12.5") == 12.5f; }
 
 /// The memory console, keeping the row-25 message each failure report showed.
 class MessageConsole : public MemoryConsole {
@@ -86,7 +85,6 @@ TEST(CutToOneDecimal, CutsWithoutRounding) {
 }
 
 TEST(PrintedDistance, ExponentTextsPrintTheirValueInPlainNotation) {
-  if (!distanceTextBuilt()) GTEST_SKIP() << "distance text not built yet";
   const std::pair<const char*, const char*> cases[] = {
       {" 9.997559E-02", " .0"},
       {"-9.997559E-02", "-.0"},
@@ -163,7 +161,6 @@ TEST_F(PrintReportTest, RecordLineLayout) {
 }
 
 TEST_F(PrintReportTest, ExponentDistancesLineLayout) {
-  if (!distanceTextBuilt()) GTEST_SKIP() << "distance text not built yet";
   const LineCase cases[] = {
       {"small",
        {"Acme", kDate, kOdo1, kOdo2, " 9.997559E-02"},
@@ -237,7 +234,6 @@ TEST_F(PrintReportTest, ReportReachesTheFileTheSettingNames) {
 }
 
 TEST_F(PrintReportTest, TotalAddsTheFullDistances) {
-  if (!distanceTextBuilt()) GTEST_SKIP() << "distance text not built yet";
   add({"Acme", kDate, kOdo1, kOdo2, " 10.25"});
   add({"Zenith Supply", kDate, kOdo1, kOdo2, " 10.25     "});
   printReport();
@@ -255,7 +251,6 @@ TEST_F(PrintReportTest, TotalAddsTheFullDistances) {
 }
 
 TEST_F(PrintReportTest, TotalInExponentFormPrintsPlain) {
-  if (!distanceTextBuilt()) GTEST_SKIP() << "distance text not built yet";
   const std::pair<std::vector<const char*>, std::string> cases[] = {
       {{" 9999999", " 1"}, " 10000000.0"},
       {{" 1.234568E+07", "-1"}, " 12345680.0"},  // 12345679 rounds to seven digits first
