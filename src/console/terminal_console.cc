@@ -468,6 +468,9 @@ void NcursesConsole::setUp() {
   leaveok(stdscr, FALSE);
 
   if (has_colors() && start_color() == OK) {
+    // Pair 0 keeps the terminal's own colours: the program's cells never use it (each has an
+    // explicit pair, 7 on 0 included), only the size notice and anything outside the 80x25.
+    use_default_colors();
     if (COLORS >= 16 && COLOR_PAIRS > 128) {
       palette_ = Palette::k16;
       for (int f = 0; f < 16; ++f) {
