@@ -502,6 +502,7 @@ void NcursesConsole::restore() {
   held_ = false;
   terminalHeld = 0;
   if (!gone_) {
+    draw();  // the last screen, as a terminal without a second screen keeps showing it
     endwin();
   }
   if (outputModesSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &savedOutputModes);
