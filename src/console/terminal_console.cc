@@ -1,12 +1,800 @@
-// The console on a real terminal.
+// The console on a real terminal: setup and restore, drawing the cell grid, and key decoding.
 #include "console/terminal_console.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "console/cp437.h"
+#include "console/stop.h"
+
+// ncursesw last: its headers define many short macros.
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <term.h>
 
 namespace trek {
 
-// Placeholder until the terminal console is built.
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+/// The time one keyboard poll stands for, which sets the length of every pause: polls that
+/// follow one another are counted against a clock of this many per poll.
+constexpr auto kPollTime = 2ms;
+/// So as not to wake up 500 times a second, one wait covers several polls' time (a key still
+/// ends it at once): this many in the first polls of a run, enough for the longest pause
+/// (1,501 polls) to end within 10 ms of its time, ...
+constexpr int kPollsPerWait = 5;
+constexpr long kExactPolls = 1600;
+/// ... and this many once the run has gone on longer than any pause: the program is waiting
+/// for a key.
+constexpr int kIdlePollsPerWait = 50;
+/// A poll that comes later than this after the last one starts a new run.
+constexpr auto kRunGap = 20ms;
+/// How long the rest of an escape sequence or of a multibyte character may take to arrive
+/// before what came is taken as it stands (a lone Esc is the Esc key).
+constexpr auto kKeyRestWait = 25ms;
+
+// ---------------------------------------------------------------------------------------------
+// Key decoding: every byte the terminal sends is turned into the program's keys here.
+
+std::string charKey(int code) { return std::string(1, static_cast<char>(code)); }
+
+std::string scanKey(int scanCode) {
+  std::string k(1, '\0');
+  k.push_back(static_cast<char>(scanCode));
+  return k;
+}
+
+TerminalKey keyOf(std::string key, size_t used) {
+  TerminalKey k;
+  k.kind = TerminalKey::kKey;
+  k.key = std::move(key);
+  k.used = used;
+  return k;
+}
+
+TerminalKey dropped(size_t used, bool ringBell) {
+  TerminalKey k;
+  k.kind = TerminalKey::kDropped;
+  k.used = used;
+  k.ringBell = ringBell;
+  return k;
+}
+
+TerminalKey incomplete() { return TerminalKey{}; }
+
+/// PC scan codes of the keys without a character.
+enum Scan : int {
+  kShiftTab = 15,
+  kF1 = 59,
+  kHome = 71,
+  kUp = 72,
+  kPgUp = 73,
+  kLeft = 75,
+  kCentre = 76,
+  kRight = 77,
+  kEnd = 79,
+  kDown = 80,
+  kPgDn = 81,
+  kIns = 82,
+  kDel = 83,
+  kF11 = 133,
+  kF12 = 134,
+};
+
+/// The PC scan code of Alt with a letter or digit; 0 for other characters.
+int altScanCode(uint8_t c) {
+  static constexpr const char* kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr int kRowStart[] = {16, 30, 44};
+  if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
+  for (int r = 0; r < 3; ++r) {
+    const char* p = std::strchr(kRows[r], c);
+    if (c != 0 && p) return kRowStart[r] + static_cast<int>(p - kRows[r]);
+  }
+  if (c >= '1' && c <= '9') return 120 + (c - '1');
+  if (c == '0') return 129;
+  return 0;
+}
+
+/// The key named by the final byte of "ESC [ ..." or "ESC O ..." (the letter forms).
+int letterKeyScan(uint8_t final) {
+  switch (final) {
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'E':
+      return kCentre;
+    case 'P':
+      return kF1;
+    case 'Q':
+      return kF1 + 1;
+    case 'R':
+      return kF1 + 2;
+    case 'S':
+      return kF1 + 3;
+    default:
+      return 0;
+  }
+}
+
+/// The key named by "ESC [ n ~".
+int tildeKeyScan(int n) {
+  switch (n) {
+    case 1:
+    case 7:
+      return kHome;
+    case 2:
+      return kIns;
+    case 3:
+      return kDel;
+    case 4:
+    case 8:
+      return kEnd;
+    case 5:
+      return kPgUp;
+    case 6:
+      return kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return kF1 + (n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return kF1 + 5 + (n - 17);
+    case 23:
+      return kF11;
+    case 24:
+      return kF12;
+    default:
+      return 0;
+  }
+}
+
+TerminalKey decodeEscape(std::string_view in, bool complete) {
+  const TerminalKey escKey = keyOf(charKey(27), 1);
+  if (in.size() == 1) return complete ? escKey : incomplete();
+  const uint8_t second = static_cast<uint8_t>(in[1]);
+
+  if (second == '[') {
+    size_t i = 2;
+    if (i < in.size() && in[i] == '[') {  // Linux console F1 to F5: ESC [ [ A to E
+      if (i + 1 >= in.size()) return complete ? escKey : incomplete();
+      const uint8_t f = static_cast<uint8_t>(in[i + 1]);
+      if (f >= 'A' && f <= 'E') return keyOf(scanKey(kF1 + (f - 'A')), 4);
+      return dropped(4, false);
+    }
+    int first = 0;
+    bool inFirst = true;
+    while (i < in.size() && static_cast<uint8_t>(in[i]) >= 0x20 &&
+           static_cast<uint8_t>(in[i]) <= 0x3F) {
+      const char c = in[i];
+      if (inFirst && c >= '0' && c <= '9') {
+        first = std::min(first * 10 + (c - '0'), 10000);
+      } else {
+        inFirst = false;
+      }
+      ++i;
+    }
+    if (i >= in.size()) return complete ? escKey : incomplete();
+    const uint8_t final = static_cast<uint8_t>(in[i]);
+    if (final < 0x40 || final > 0x7E) return escKey;  // no sequence: Esc, the rest as typed
+    const size_t used = i + 1;
+    int scan = 0;
+    if (final == '~') {
+      scan = tildeKeyScan(first);
+    } else if (final == 'Z') {
+      scan = kShiftTab;
+    } else {
+      scan = letterKeyScan(final);
+    }
+    return scan ? keyOf(scanKey(scan), used) : dropped(used, false);
+  }
+
+  if (second == 'O') {
+    size_t i = 2;
+    while (i < in.size() && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';')) ++i;
+    if (i >= in.size()) return complete ? escKey : incomplete();
+    const uint8_t final = static_cast<uint8_t>(in[i]);
+    if (final == 'M') return keyOf(charKey(13), i + 1);  // keypad Enter
+    const int scan = letterKeyScan(final);
+    if (scan) return keyOf(scanKey(scan), i + 1);
+    if (final < 0x40 || final > 0x7E) return escKey;
+    return dropped(i + 1, false);
+  }
+
+  if (const int alt = altScanCode(second)) return keyOf(scanKey(alt), 2);
+  return escKey;  // Esc on its own, then whatever follows as its own key
+}
+
+}  // namespace
+
+TerminalKey decodeTerminalKey(std::string_view in, bool complete) {
+  if (in.empty()) return incomplete();
+  const uint8_t b = static_cast<uint8_t>(in[0]);
+  if (b == 27) return decodeEscape(in, complete);
+  if (b == 127 || b == 8) return keyOf(charKey(8), 1);
+  if (b == 0) return keyOf(scanKey(3), 1);  // Ctrl+Space or Ctrl+2, as the PC reports it
+  if (b < 0x80) return keyOf(charKey(b), 1);
+
+  std::mbstate_t state{};
+  wchar_t wc = 0;
+  const size_t n = std::mbrtowc(&wc, in.data(), in.size(), &state);
+  if (n == static_cast<size_t>(-2)) return complete ? dropped(in.size(), true) : incomplete();
+  if (n == static_cast<size_t>(-1) || n == 0) return dropped(1, true);
+  const int code = unicodeToCp437(static_cast<char32_t>(wc));
+  // Codes below 32 and 127 are control keys here (Backspace, Tab, Enter, Esc): a typed glyph
+  // that the code page shows for one of them must not act as that key.
+  if (code < 32 || code == 127) return dropped(n, true);
+  return keyOf(charKey(code), n);
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Signals. The stop signals only note themselves; the key waits act on them. A crash puts the
+// terminal back from the handler itself, with async-signal-safe calls only, and then dies.
+
+volatile sig_atomic_t pendingStop = 0;
+volatile sig_atomic_t pendingResize = 0;
+volatile sig_atomic_t terminalHeld = 0;
+int wakeRead = -1;
+int wakeWrite = -1;
+
+char resetText[512];
+size_t resetLength = 0;
+struct termios savedInputModes;
+struct termios savedOutputModes;
+bool inputModesSaved = false;
+bool outputModesSaved = false;
+bool outputIsOtherTerminal = false;
+
+constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGABRT,
+                                 SIGILL,  SIGSYS, SIGXCPU, SIGXFSZ};
+constexpr int kHandled = 4 + 8 + 1;  // stop, crash and SIGWINCH
+struct SavedAction {
+  int signal = 0;
+  struct sigaction action {};
+};
+std::array<SavedAction, kHandled> savedActions;
+int savedActionCount = 0;
+
+void wakeUp() {
+  if (wakeWrite >= 0) {
+    const char b = 0;
+    const ssize_t r = ::write(wakeWrite, &b, 1);
+    (void)r;
+  }
+}
+
+void onStopSignal(int signal) {
+  const int saved = errno;
+  pendingStop = signal;
+  wakeUp();
+  errno = saved;
+}
+
+void onResize(int) {
+  const int saved = errno;
+  pendingResize = 1;
+  wakeUp();
+  errno = saved;
+}
+
+void onCrash(int signal) {
+  if (terminalHeld) {
+    terminalHeld = 0;
+    const ssize_t r = ::write(STDOUT_FILENO, resetText, resetLength);
+    (void)r;
+    if (outputModesSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &savedOutputModes);
+    if (inputModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedInputModes);
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void handle(int signal, void (*handler)(int), int flags, bool unlessIgnored) {
+  struct sigaction previous {};
+  if (sigaction(signal, nullptr, &previous) != 0) return;
+  if (unlessIgnored && previous.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  if (sigaction(signal, &action, nullptr) != 0) return;
+  savedActions[savedActionCount++] = {signal, previous};
+}
+
+void installSignalHandlers() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeRead = fds[0];
+    wakeWrite = fds[1];
+  }
+  savedActionCount = 0;
+  for (int s : kStopSignals) handle(s, onStopSignal, 0, true);
+  for (int s : kCrashSignals) handle(s, onCrash, SA_RESETHAND | SA_NODEFER, false);
+  // Installed before ncurses starts, so that it leaves the size changes to us.
+  handle(SIGWINCH, onResize, SA_RESTART, false);
+}
+
+void removeSignalHandlers() {
+  for (int i = savedActionCount - 1; i >= 0; --i) {
+    sigaction(savedActions[i].signal, &savedActions[i].action, nullptr);
+  }
+  savedActionCount = 0;
+  if (wakeRead >= 0) close(wakeRead);
+  if (wakeWrite >= 0) close(wakeWrite);
+  wakeRead = wakeWrite = -1;
+}
+
+/// A terminfo string without its padding ("$<5>"), or empty when the terminal has none.
+std::string capability(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+/// Glyphs need a character encoding beyond ASCII: the plain C locale gets UTF-8. Only the
+/// character type is taken from the environment, so numbers are read and written the same in
+/// every locale.
+void chooseLocale() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) {
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The terminal console itself.
+
+/// PC colour order onto ANSI: blue and red, cyan and brown trade places.
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+/// How colours reach the terminal, by what it offers.
+enum class Palette {
+  k16,      ///< 16 colours: a pair for each of the 128 foreground and background combinations
+  k8,       ///< 8 colours: bright foregrounds in bold
+  k8Tight,  ///< 8 colours and only 63 pairs: black on black drawn as a blank
+  kMonochrome,
+};
+
+class NcursesConsole;
+NcursesConsole* heldBy = nullptr;
+
+class NcursesConsole final : public TerminalConsole {
+ public:
+  explicit NcursesConsole(SCREEN* screen) : screen_(screen) {}
+  ~NcursesConsole() override { restore(); }
+
+  void setUp();
+  void restore() override;
+
+ protected:
+  std::string nextKey(bool wait) override;
+  void ring() override;
+  void touched() override {
+    dirty_ = true;
+    screenChanged_ = true;
+  }
+
+ private:
+  void takeSignals();
+  void takeTerminalSize();
+  void draw();
+  void drawCell(int row, int col, const Cell& cell);
+  void showSizeNotice();
+  void waitForInput(const SteadyClock::time_point* until);
+  std::string takeKey(const SteadyClock::time_point* until, bool mayWait);
+  void terminalGone();
+
+  SCREEN* screen_;
+  bool held_ = true;
+  Palette palette_ = Palette::kMonochrome;
+  std::array<wchar_t, 256> glyphs_{};
+  std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};
+  bool dirty_ = true;
+  bool repaintAll_ = true;
+  int shownCursorVisible_ = -1;  // unknown
+  bool tooSmall_ = false;
+  bool noticeShown_ = false;
+  bool gone_ = false;
+  bool stopping_ = false;
+  std::string input_;
+  SteadyClock::time_point lastInput_{};
+  // The run of polls under way: when it began, how many polls it has had, and until when the
+  // last wait has covered their time.
+  bool inRun_ = false;
+  bool screenChanged_ = false;
+  SteadyClock::time_point runStart_{};
+  long runPolls_ = 0;
+  SteadyClock::time_point coveredUntil_{};
+  SteadyClock::time_point lastPollEnd_{};
+};
+
+void NcursesConsole::setUp() {
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  keypad(stdscr, FALSE);  // keys are decoded here, from the bytes themselves
+  typeahead(-1);          // a frame is always drawn whole
+  scrollok(stdscr, FALSE);
+  idlok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+
+  if (has_colors() && start_color() == OK) {
+    // Pair 0 keeps the terminal's own colours: the program's cells never use it (each has an
+    // explicit pair, 7 on 0 included), only the size notice and anything outside the 80x25.
+    use_default_colors();
+    if (COLORS >= 16 && COLOR_PAIRS > 128) {
+      palette_ = Palette::k16;
+      for (int f = 0; f < 16; ++f) {
+        for (int b = 0; b < 8; ++b) {
+          init_pair(static_cast<short>(1 + f * 8 + b), static_cast<short>(kAnsi[f & 7] + (f & 8)),
+                    static_cast<short>(kAnsi[b]));
+        }
+      }
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      palette_ = COLOR_PAIRS > 64 ? Palette::k8 : Palette::k8Tight;
+      for (int i = palette_ == Palette::k8 ? 0 : 1; i < 64; ++i) {
+        const int pair = palette_ == Palette::k8 ? i + 1 : i;
+        init_pair(static_cast<short>(pair), static_cast<short>(kAnsi[i / 8]),
+                  static_cast<short>(kAnsi[i % 8]));
+      }
+    }
+  }
+
+  for (int code = 0; code < 256; ++code) {
+    const auto glyph = static_cast<wchar_t>(cp437ToUnicode(static_cast<uint8_t>(code)));
+    glyphs_[code] = wcwidth(glyph) == 1 ? glyph : L'?';
+  }
+
+  takeTerminalSize();
+}
+
+void NcursesConsole::restore() {
+  if (!held_) return;
+  held_ = false;
+  terminalHeld = 0;
+  if (!gone_) {
+    draw();  // the last screen, as a terminal without a second screen keeps showing it
+    endwin();
+  }
+  if (outputModesSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &savedOutputModes);
+  if (inputModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedInputModes);
+  delscreen(screen_);
+  screen_ = nullptr;
+  removeSignalHandlers();
+  pendingStop = 0;
+  pendingResize = 0;
+  if (heldBy == this) heldBy = nullptr;
+  setTerminalRestore(nullptr);
+}
+
+void NcursesConsole::ring() {
+  if (gone_) return;
+  draw();  // the bell sounds over what was written before it
+  ::beep();
+}
+
+void NcursesConsole::takeSignals() {
+  if (pendingStop && !stopping_) {
+    const int signal = pendingStop;
+    pendingStop = 0;
+    stopping_ = true;
+    stopRequested(signal);
+  }
+  if (pendingResize) {
+    pendingResize = 0;
+    takeTerminalSize();
+  }
+}
+
+void NcursesConsole::takeTerminalSize() {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+      (ws.ws_row != LINES || ws.ws_col != COLS)) {
+    resizeterm(ws.ws_row, ws.ws_col);
+  }
+  tooSmall_ = LINES < kScreenRows || COLS < kScreenCols;
+  noticeShown_ = false;
+  repaintAll_ = true;
+  shownCursorVisible_ = -1;
+  werase(stdscr);
+  clearok(curscr, TRUE);
+}
+
+void NcursesConsole::showSizeNotice() {
+  const std::string sizeNow = std::to_string(COLS) + "x" + std::to_string(LINES);
+  std::string notice = "Trekwise Ledger needs a terminal of 80x25 (this one is " + sizeNow + ")";
+  if (static_cast<int>(notice.size()) > COLS) notice = "Needs 80x25, now " + sizeNow;
+  if (static_cast<int>(notice.size()) > COLS) notice = "80x25";
+  werase(stdscr);
+  mvwaddnstr(stdscr, 0, 0, notice.c_str(), COLS);
+  curs_set(0);
+  wrefresh(stdscr);
+  noticeShown_ = true;
+}
+
+void NcursesConsole::drawCell(int row, int col, const Cell& cell) {
+  wchar_t text[2] = {glyphs_[cell.ch], 0};
+  attr_t attrs = cell.blink ? A_BLINK : A_NORMAL;
+  const bool bright = (cell.fg & 8) != 0;
+  int pair = 0;
+  switch (palette_) {
+    case Palette::k16:
+      pair = 1 + (cell.fg & 15) * 8 + (cell.bg & 7);
+      break;
+    case Palette::k8:
+      pair = 1 + (cell.fg & 7) * 8 + (cell.bg & 7);
+      if (bright) attrs |= A_BOLD;
+      break;
+    case Palette::k8Tight:
+      pair = (cell.fg & 7) * 8 + (cell.bg & 7);
+      if (pair == 0) {
+        // Black on black has no pair of its own: a blank in light grey on black looks the same.
+        // (Dark grey on black, which the screens never use, shows light grey.)
+        pair = 7 * 8;
+        if (!bright) text[0] = L' ';
+        attrs = A_NORMAL;
+      } else if (bright) {
+        attrs |= A_BOLD;
+      }
+      break;
+    case Palette::kMonochrome:
+      if (bright) attrs |= A_BOLD;
+      if ((cell.bg & 7) != 0) attrs |= A_REVERSE;
+      break;
+  }
+  cchar_t cc;
+  setcchar(&cc, text, attrs, static_cast<short>(pair), nullptr);
+  // The last cell of the screen cannot take the cursor past it; ncurses reports that, but the
+  // character is placed and nothing scrolls.
+  mvwadd_wch(stdscr, row, col, &cc);
+}
+
+void NcursesConsole::draw() {
+  if (gone_) return;
+  if (tooSmall_) {
+    if (!noticeShown_) showSizeNotice();
+    return;
+  }
+  if (!dirty_ && !repaintAll_) return;
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      const Cell& cell = cells_[r][c];
+      if (!repaintAll_ && cell == shown_[r][c]) continue;
+      drawCell(r, c, cell);
+      shown_[r][c] = cell;
+    }
+  }
+  wmove(stdscr, cursorRow() - 1, std::min(cursorCol(), kScreenCols) - 1);
+  const int visible = cursorVisible() ? 1 : 0;
+  if (visible != shownCursorVisible_ && !visible) curs_set(0);  // hidden before drawing
+  wrefresh(stdscr);
+  if (visible != shownCursorVisible_ && visible) curs_set(1);  // shown once in place
+  shownCursorVisible_ = visible;
+  dirty_ = false;
+  repaintAll_ = false;
+}
+
+void NcursesConsole::terminalGone() {
+  gone_ = true;
+  input_.clear();
+  if (!stopping_) {
+    stopping_ = true;
+    stopRequested(SIGHUP);
+  }
+}
+
+void NcursesConsole::waitForInput(const SteadyClock::time_point* until) {
+  struct pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
+  const nfds_t count = outputIsOtherTerminal ? 3 : 2;
+  struct timespec timeout {};
+  if (until) {
+    const auto left = std::max(SteadyClock::duration::zero(), *until - SteadyClock::now());
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
+    timeout.tv_nsec = static_cast<long>(ns % 1000000000);
+  }
+  const int ready = ppoll(fds, count, until ? &timeout : nullptr, nullptr);
+  if (ready <= 0) return;  // time is up, or a signal came
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (::read(wakeRead, drain, sizeof drain) > 0) {
+    }
+  }
+  if (fds[0].revents & POLLIN) {
+    char buffer[256];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      input_.append(buffer, static_cast<size_t>(n));
+      lastInput_ = SteadyClock::now();
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      terminalGone();  // end of input or EIO: the terminal has hung up
+    }
+  } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    terminalGone();
+  }
+  if (count == 3 && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))) terminalGone();
+}
+
+std::string NcursesConsole::takeKey(const SteadyClock::time_point* until, bool mayWait) {
+  bool polled = !mayWait;
+  for (;;) {
+    takeSignals();
+    // Once the terminal has gone (only while the program stops) every wait ends at once, on Esc.
+    if (gone_) return charKey(27);
+    draw();
+    while (!input_.empty()) {
+      const bool complete = SteadyClock::now() - lastInput_ >= kKeyRestWait;
+      const TerminalKey k = decodeTerminalKey(input_, complete);
+      if (k.kind == TerminalKey::kIncomplete) break;
+      input_.erase(0, k.used);
+      if (k.ringBell) ring();
+      if (k.kind == TerminalKey::kKey && !tooSmall_) return k.key;
+    }
+    if (input_.empty()) {
+      if (polled && until && SteadyClock::now() >= *until) return {};
+      waitForInput(until);
+    } else {
+      const auto restDue = lastInput_ + kKeyRestWait;  // the rest of a key that has begun
+      waitForInput(&restDue);
+    }
+    polled = true;
+  }
+}
+
+std::string NcursesConsole::nextKey(bool wait) {
+  if (wait) {
+    inRun_ = false;
+    return takeKey(nullptr, true);
+  }
+  const auto now = SteadyClock::now();
+  if (!inRun_ || screenChanged_ || now - lastPollEnd_ > kRunGap) {
+    inRun_ = true;
+    screenChanged_ = false;
+    runStart_ = now;
+    runPolls_ = 0;
+    coveredUntil_ = now;
+  }
+  ++runPolls_;
+  const auto due = runStart_ + runPolls_ * kPollTime;
+  std::string key;
+  if (due <= coveredUntil_) {
+    key = takeKey(&due, false);  // the last wait has covered this poll's time already
+  } else {
+    const int polls = runPolls_ <= kExactPolls ? kPollsPerWait : kIdlePollsPerWait;
+    const auto until = now >= due ? now : due + (polls - 1) * kPollTime;
+    coveredUntil_ = until;
+    key = takeKey(&until, true);
+  }
+  if (!key.empty()) inRun_ = false;
+  lastPollEnd_ = SteadyClock::now();
+  return key;
+}
+
+void restoreHeldTerminal() {
+  if (heldBy) heldBy->restore();
+}
+
+}  // namespace
+
 std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& whyNot) {
-  whyNot = "the terminal console is not built yet";
-  return nullptr;
+  if (heldBy) {
+    whyNot = "the terminal is already in use";
+    return nullptr;
+  }
+  if (!isatty(STDIN_FILENO)) {
+    whyNot = "standard input is not a terminal";
+    return nullptr;
+  }
+  if (!isatty(STDOUT_FILENO)) {
+    whyNot = "standard output is not a terminal";
+    return nullptr;
+  }
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') {
+    whyNot = "TERM is not set, so the terminal type is unknown";
+    return nullptr;
+  }
+  chooseLocale();
+
+  int status = 0;
+  if (setupterm(type, STDOUT_FILENO, &status) != OK) {
+    whyNot = status < 0
+                 ? std::string("no terminfo database was found")
+                 : "the terminal type \"" + std::string(type) + "\" is not known to terminfo";
+    return nullptr;
+  }
+  const bool canMove = !capability("cup").empty();
+  // What a crash writes to put the terminal back: normal attributes, the cursor shown, the
+  // main screen back.
+  const std::string reset = capability("sgr0") + capability("cnorm") + capability("rmcup");
+  del_curterm(cur_term);
+  if (!canMove) {
+    whyNot = "the terminal type \"" + std::string(type) + "\" cannot place the cursor";
+    return nullptr;
+  }
+  resetLength = std::min(reset.size(), sizeof resetText);
+  std::memcpy(resetText, reset.data(), resetLength);
+
+  inputModesSaved = tcgetattr(STDIN_FILENO, &savedInputModes) == 0;
+  outputModesSaved = tcgetattr(STDOUT_FILENO, &savedOutputModes) == 0;
+  struct stat in {
+  }, out{};
+  outputIsOtherTerminal =
+      fstat(STDIN_FILENO, &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev != out.st_rdev;
+
+  installSignalHandlers();
+  SCREEN* screen = newterm(type, stdout, stdin);
+  if (screen == nullptr) {
+    removeSignalHandlers();
+    whyNot = "the terminal type \"" + std::string(type) + "\" cannot be used";
+    return nullptr;
+  }
+  set_term(screen);
+  if (outputIsOtherTerminal && inputModesSaved) {
+    // ncurses sets the modes of the output terminal; keys come from another one.
+    struct termios keyModes = savedInputModes;
+    cfmakeraw(&keyModes);
+    keyModes.c_oflag = savedInputModes.c_oflag;
+    tcsetattr(STDIN_FILENO, TCSANOW, &keyModes);
+  }
+
+  auto console = std::make_unique<NcursesConsole>(screen);
+  console->setUp();
+  heldBy = console.get();
+  terminalHeld = 1;
+  setTerminalRestore(restoreHeldTerminal);
+  static const bool atExitSet = std::atexit([] { restoreTerminal(); }) == 0;
+  (void)atExitSet;
+  return console;
 }
 
 }  // namespace trek

@@ -1,0 +1,109 @@
+// The built program in a pseudo-terminal, its screen read back through libvterm.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace trek::e2e {
+
+/// One cell of the emulated terminal, with colours as the console's numbers.
+struct ScreenCell {
+  char32_t ch = ' ';  ///< a never-written or erased cell reads as a blank
+  int fg = -1;        ///< 0 to 15; -1 for the terminal's default colour
+  int bg = -1;        ///< 0 to 15; -1 for the terminal's default colour
+  bool blink = false;
+  bool bold = false;
+  bool reverse = false;
+};
+
+struct PtyOptions {
+  int rows = 25;
+  int cols = 80;
+  std::string term = "xterm-256color";
+  /// Extra environment settings (name, value); an empty value removes the variable.
+  std::vector<std::pair<std::string, std::string>> env;
+  /// Starts the program with SIGHUP ignored, as nohup does.
+  bool ignoreHangup = false;
+};
+
+/// Starts the program in a fresh temporary folder on a pseudo-terminal and keeps a libvterm
+/// screen of everything it writes. All waits poll the terminal until what they wait for holds
+/// or their time is up; none sleeps for a fixed time.
+class PtyTerminal {
+ public:
+  explicit PtyTerminal(PtyOptions options = {});
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  /// Writes bytes as the terminal sends them for keys ("\x1b[A" for Up, 127 for Backspace).
+  void send(std::string_view bytes);
+  /// Reads what the program wrote until pred holds; false when timeout passed first.
+  bool waitUntil(const std::function<bool()>& pred,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  /// Reads what the program wrote for a while, so that a test can see nothing else came.
+  void drainFor(std::chrono::milliseconds time);
+
+  /// Row and column count from 1.
+  ScreenCell cell(int row, int col) const;
+  /// The characters of a row from col, count of them, in UTF-8.
+  std::string text(int row, int col, int count) const;
+  /// The whole screen as lines of UTF-8, for failure messages.
+  std::string dump() const;
+  int cursorRow() const;
+  int cursorCol() const;
+  bool cursorVisible() const { return cursorVisible_; }
+  bool altScreen() const { return altScreen_; }
+  int bells() const { return bells_; }
+  /// True when the current pen is the terminal's default: default colours, no attributes.
+  bool penIsReset() const;
+  size_t bytesReceived() const { return bytesReceived_; }
+
+  /// Changes the terminal's size; the kernel sends the program SIGWINCH.
+  void resize(int rows, int cols);
+  /// Closes the terminal's side of the pseudo-terminal: the program's terminal has gone.
+  void hangUp();
+
+  pid_t pid() const { return pid_; }
+  /// Waits for the program to end; its wait status, or -1 when it did not end in time.
+  int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  /// The terminal modes as they were before the program started.
+  const struct termios& modesAtStart() const { return modesAtStart_; }
+  /// The terminal modes now (the pseudo-terminal keeps them after the program has ended).
+  struct termios modesNow() const;
+  const std::string& folder() const { return folder_; }
+
+ private:
+  void pump(int timeoutMs);
+  static int onSetTermProp(VTermProp prop, VTermValue* val, void* user);
+  static int onBell(void* user);
+  static void onOutput(const char* s, size_t len, void* user);
+
+  PtyOptions options_;
+  std::string folder_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  bool reaped_ = false;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermState* state_ = nullptr;
+  bool cursorVisible_ = true;
+  bool altScreen_ = false;
+  int bells_ = 0;
+  size_t bytesReceived_ = 0;
+  struct termios modesAtStart_ {};
+};
+
+/// UTF-8 of one character.
+std::string utf8(char32_t ch);
+
+}  // namespace trek::e2e
