@@ -80,9 +80,14 @@ std::string utf8(char32_t ch) {
 }
 
 PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
-  char folder[] = "/tmp/trekwise-e2e-XXXXXX";
-  if (!mkdtemp(folder)) throw std::runtime_error("mkdtemp failed");
-  folder_ = folder;
+  folder_ = options_.folder;
+  if (folder_.empty()) {
+    char folder[] = "/tmp/trekwise-e2e-XXXXXX";
+    if (!mkdtemp(folder)) throw std::runtime_error("mkdtemp failed");
+    folder_ = folder;
+    ownsFolder_ = true;
+  }
+  if (options_.prepare) options_.prepare(folder_);
 
   vt_ = vterm_new(options_.rows, options_.cols);
   vterm_set_utf8(vt_, 1);
@@ -142,8 +147,10 @@ PtyTerminal::~PtyTerminal() {
   }
   if (master_ >= 0) close(master_);
   vterm_free(vt_);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
+  if (ownsFolder_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
 }
 
 int PtyTerminal::onSetTermProp(VTermProp prop, VTermValue* val, void* user) {

@@ -32,11 +32,16 @@ struct PtyOptions {
   std::vector<std::pair<std::string, std::string>> env;
   /// Starts the program with SIGHUP ignored, as nohup does.
   bool ignoreHangup = false;
+  /// The folder the program runs in, kept afterwards, so that two copies can share one. Empty:
+  /// a fresh temporary folder, removed when the terminal goes.
+  std::string folder;
+  /// Called with the folder before the program starts, to put prepared files there.
+  std::function<void(const std::string& folder)> prepare;
 };
 
-/// Starts the program in a fresh temporary folder on a pseudo-terminal and keeps a libvterm
-/// screen of everything it writes. All waits poll the terminal until what they wait for holds
-/// or their time is up; none sleeps for a fixed time.
+/// Starts the program in a folder (a fresh temporary one unless told) on a pseudo-terminal and
+/// keeps a libvterm screen of everything it writes. All waits poll the terminal until what they
+/// wait for holds or their time is up; none sleeps for a fixed time.
 class PtyTerminal {
  public:
   explicit PtyTerminal(PtyOptions options = {});
@@ -89,6 +94,7 @@ class PtyTerminal {
 
   PtyOptions options_;
   std::string folder_;
+  bool ownsFolder_ = false;
   int master_ = -1;
   pid_t pid_ = -1;
   int status_ = -1;

@@ -57,6 +57,29 @@ ModelScreen modelScreen(const std::function<void()>& procedure, const std::strin
   return model;
 }
 
+ModelScreen screenWhenKeysRunOut(const std::function<void()>& procedure,
+                                 const std::vector<std::string>& keys) {
+  ModelScreen model;
+  MemoryConsole con;
+  for (const std::string& k : keys) con.key(k);
+  con.setIdleLimit(1);
+  useConsole(&con);
+  resetTripTable();
+  programEnded = false;
+  try {
+    procedure();
+  } catch (const KeysExhausted&) {
+  }
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenCols; ++c) model.cells[r - 1][c - 1] = con.cell(r, c);
+  }
+  model.cursorRow = con.cursorRow();
+  model.cursorCol = std::min(con.cursorCol(), kScreenCols);
+  model.cursorVisible = con.cursorVisible();
+  useConsole(nullptr);
+  return model;
+}
+
 ModelScreen titleScreen() {
   return modelScreen(
       [] {

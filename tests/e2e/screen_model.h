@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/text_console.h"
 #include "pty_terminal.h"
@@ -21,6 +22,12 @@ struct ModelScreen {
 /// Runs procedure on a memory console with keys queued (each character one key) and returns
 /// the screen as it stands when the procedure polls the keyboard for the poll-th time.
 ModelScreen modelScreen(const std::function<void()>& procedure, const std::string& keys, int poll);
+
+/// Runs procedure on a memory console with keys queued (each a whole key as MemoryConsole::key
+/// takes it: one character, or "\0" and a scan code) and returns the screen as it stands when
+/// the procedure waits for a key after the last one.
+ModelScreen screenWhenKeysRunOut(const std::function<void()>& procedure,
+                                 const std::vector<std::string>& keys);
 
 ModelScreen titleScreen();        ///< the title box during its pause
 ModelScreen menuScreen();         ///< the main menu waiting for a key

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <string>
 
+#include "e2e_support.h"
 #include "pty_terminal.h"
 #include "screen_model.h"
 
@@ -18,30 +19,6 @@ namespace trek::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// Waits until the terminal shows the model's screen; on failure, says where it differs.
-::testing::AssertionResult shows(PtyTerminal& t, const ModelScreen& model,
-                                 std::chrono::milliseconds timeout = 5s,
-                                 Colours colours = Colours::k16) {
-  if (t.waitUntil([&] { return screenDifferences(t, model, colours).empty(); }, timeout)) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << screenDifferences(t, model, colours) << t.dump();
-}
-
-/// Starts past the title with a key and waits for the menu.
-void reachMenu(PtyTerminal& t) {
-  ASSERT_TRUE(shows(t, titleScreen()));
-  t.send(" ");
-  ASSERT_TRUE(shows(t, menuScreen()));
-}
-
-void expectCell(const PtyTerminal& t, int row, int col, char32_t ch, int fg, int bg) {
-  const ScreenCell c = t.cell(row, col);
-  EXPECT_EQ(c.ch, ch) << "row " << row << " col " << col;
-  EXPECT_EQ(c.fg, fg) << "row " << row << " col " << col;
-  EXPECT_EQ(c.bg, bg) << "row " << row << " col " << col;
-}
 
 /// The terminal as it was before the program: main screen, cursor shown, plain pen, modes.
 void expectRestored(const PtyTerminal& t) {

@@ -1,0 +1,45 @@
+// Helpers the end-to-end tests share: waiting for screens and texts, prepared log files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "pty_terminal.h"
+#include "screen_model.h"
+
+namespace trek::e2e {
+
+/// Waits until the terminal shows the model's screen; on failure, says where it differs.
+::testing::AssertionResult shows(PtyTerminal& t, const ModelScreen& model,
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                                 Colours colours = Colours::k16);
+
+/// Waits until row shows text (ASCII or UTF-8) from col; on failure, the screen.
+::testing::AssertionResult showsText(PtyTerminal& t, int row, int col, const std::string& text,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+/// Starts past the title with a key and waits for the menu.
+void reachMenu(PtyTerminal& t);
+
+void expectCell(const PtyTerminal& t, int row, int col, char32_t ch, int fg, int bg);
+
+/// Waits for a failure report's message on row 25 (red on light grey from column 17, with its
+/// bell), ends its pause with a key that would do something at the menu were it not consumed,
+/// and waits until the message is erased.
+void expectFailureReport(PtyTerminal& t, const std::string& message);
+
+/// One 74-byte log record: each field blank-padded to its width.
+std::string logRecord(const std::string& destination, const std::string& date,
+                      const std::string& odometer1, const std::string& odometer2,
+                      const std::string& miles);
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+
+/// The local date as the program shows it, MM-DD-YYYY.
+std::string today();
+
+}  // namespace trek::e2e

@@ -1,0 +1,99 @@
+// The log's files in a real terminal: close-out, review, and the failures they meet.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+
+#include "e2e_support.h"
+#include "pty_terminal.h"
+#include "screen_model.h"
+
+namespace trek::e2e {
+namespace {
+
+const std::string kFirstTwo =
+    logRecord("Main St. Depot", "11-05-1993", "00012345.6", "00012400.0", " 54.40039") +
+    logRecord("Harbour Freight", "11-06-1993", "00012400.0", "00012500.0", " 100");
+
+/// The month of the local date, as the program's clock gives it.
+int thisMonth() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_mon + 1;
+}
+
+std::string closedName(int month) {
+  return std::string("MILEAGE.0") + (month < 10 ? "0" : "") + std::to_string(month);
+}
+
+TEST(Storage, CloseOutRenamesTheLogAndReviewOpensItAgain) {
+  PtyOptions options;
+  options.prepare = [](const std::string& folder) {
+    writeFile(folder + "/MILEAGE.TRK", kFirstTwo);
+  };
+  PtyTerminal t(options);
+  const std::string log = t.folder() + "/MILEAGE.TRK";
+  reachMenu(t);
+
+  const int month = thisMonth();
+  const std::string closed = t.folder() + "/" + closedName(month);
+  t.send("c");
+  ASSERT_TRUE(t.waitUntil([&] { return !fileExists(log) && fileExists(closed); }));
+  EXPECT_EQ(readFile(closed), kFirstTwo);
+  // Nothing is shown for a close-out that worked, and the new month starts empty: a message's
+  // pause would have taken the v.
+  t.send("v");
+  ASSERT_TRUE(showsText(t, 19, 26, " Sorry,  no records to view. "));
+  ASSERT_TRUE(shows(t, menuScreen()));
+
+  t.send("c");
+  expectFailureReport(t, " File Not Found,  Wrong name or path defined! ");
+  ASSERT_TRUE(shows(t, menuScreen()));
+  EXPECT_FALSE(fileExists(log));
+
+  t.send("r");
+  ASSERT_TRUE(showsText(t, 21, 30, " Month? 1 through 12 "));
+  expectCell(t, 21, 30, U' ', 4, 1);
+  expectCell(t, 20, 28, U'╔', 11, 1);
+  EXPECT_EQ(t.text(12, 30, 11), "Add Records");  // the menu box stays above the prompt
+  t.send(std::to_string(month) + "\r");          // a month below 10 without its leading 0
+  ASSERT_TRUE(shows(t, menuScreen()));
+  t.send("v");
+  ASSERT_TRUE(showsText(t, 25, 26, " Press Any Key to Continue "));
+  EXPECT_EQ(t.text(4, 3, 34), kFirstTwo.substr(0, 34));
+  EXPECT_EQ(t.text(5, 3, 34), kFirstTwo.substr(74, 34));
+  t.send(" ");
+  ASSERT_TRUE(shows(t, menuScreen()));
+
+  // A new open log while the month's closed file exists: the close-out refuses to replace it.
+  const std::string newLog = logRecord("Airport", "12-01-1993", "00012500.0", "00012600.0", " 100");
+  writeFile(log, newLog);
+  t.send("C");
+  expectFailureReport(t, " Sorry,  Closeout failed due to name conflict!");
+  ASSERT_TRUE(shows(t, menuScreen()));
+  EXPECT_EQ(readFile(log), newLog);
+  EXPECT_EQ(readFile(closed), kFirstTwo);
+}
+
+TEST(Storage, FullDiskAtTheFirstSaveIsReportedAndTheMenuComesBack) {
+  PtyOptions options;
+  options.prepare = [](const std::string& folder) {
+    ASSERT_EQ(symlink("/dev/full", (folder + "/MILEAGE.TRK").c_str()), 0);
+  };
+  PtyTerminal t(options);
+  reachMenu(t);
+  t.send("a");
+  ASSERT_TRUE(showsText(t, 2, 8, "Customer/Destination"));
+  t.send("x\r11051993000123456000124000");
+  ASSERT_TRUE(showsText(t, 25, 32, "Continue Entry? "));
+  t.send("n");
+  expectFailureReport(t, " Disk Full,  Free up some space and try again!");
+  ASSERT_TRUE(shows(t, menuScreen()));
+  t.send("x");
+  EXPECT_TRUE(shows(t, menuAfter('x')));
+}
+
+}  // namespace
+}  // namespace trek::e2e
