@@ -75,6 +75,8 @@ TEST(Storage, CloseOutRenamesTheLogAndReviewOpensItAgain) {
   ASSERT_TRUE(shows(t, menuScreen()));
   EXPECT_EQ(readFile(log), newLog);
   EXPECT_EQ(readFile(closed), kFirstTwo);
+  t.send("x");
+  EXPECT_TRUE(shows(t, menuAfter('x')));
 }
 
 TEST(Storage, FullDiskAtTheFirstSaveIsReportedAndTheMenuComesBack) {
