@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh [seconds-per-target]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-seconds=${1:-${FUZZ_SECONDS:-12}}
+seconds=${1:-${FUZZ_SECONDS:-15}}
 dir="$root/build-fuzz"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTREKWISE_FUZZ=ON \
       -DTREKWISE_TESTS=OFF -DTREKWISE_BENCH=OFF >/dev/null

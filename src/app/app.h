@@ -25,5 +25,10 @@ void quitProgram();
 /// The menu loop; returns only once quitProgram() has run.
 void runMainMenu();
 void wipeMenuBox();
+/// The stop hook: saves the finished trips of an Add Records command that a
+/// hang-up, a terminate or an interrupt cuts short.
+void saveFinishedTrips(int signal);
+/// Installs saveFinishedTrips as what the program does before it stops.
+void saveFinishedTripsOnStop();
 
 }  // namespace trek

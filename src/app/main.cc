@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   trek::lockCurrentFolder();
+  trek::saveFinishedTripsOnStop();
   trek::useConsole(terminal.get());
   int status = trek::runProgram();
   terminal->restore();

@@ -10,6 +10,7 @@ namespace trek {
 namespace {
 TextConsole* current = nullptr;
 LocalClock localClock;
+bool pausesEnded = false;
 Clock* currentClock = &localClock;
 }  // namespace
 
@@ -47,7 +48,10 @@ void printCenteredLine(int row, const std::string& text) {
   writeLine(text);
 }
 
+void endPauses(bool ended) { pausesEnded = ended; }
+
 void pauseOrKey(int n) {
+  if (pausesEnded) return;
   bool finished = false;
   long t = 0;
   while (!finished) {

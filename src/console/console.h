@@ -56,6 +56,9 @@ void printCentered(int row, const std::string& text);
 void printCenteredLine(int row, const std::string& text);
 /// Waits for a key (consumed) or until n x 300 + 1 polls found none.
 void pauseOrKey(int n);
+/// From now on every pause ends at once: the program is stopping and nobody
+/// may be there to read a message.
+void endPauses(bool ended = true);
 /// Calls pollKey() until it returns a key, and returns that key.
 std::string waitForKey();
 /// Today as "MM-DD-YYYY", from the installed clock.

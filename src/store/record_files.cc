@@ -41,6 +41,9 @@ int PosixRecordFiles::open(const std::string& name, Access access) {
       flags |= O_RDONLY;
       break;
   }
+  // A file made now exists on the disk only once its folder is synced too.
+  struct stat before {};
+  created_ = ::lstat(name.c_str(), &before) != 0 && errno == ENOENT;
   int fd;
   do {
     fd = ::open(name.c_str(), flags, 0666);
@@ -84,11 +87,25 @@ int PosixRecordFiles::writeRecord(int64_t n, const char* record) {
   return 0;
 }
 
+namespace {
+
+/// Puts the current folder's names on the disk: a new or renamed file.
+void syncFolder() {
+  int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  ::fsync(folder);
+  ::close(folder);
+}
+
+}  // namespace
+
 int PosixRecordFiles::sync() {
   if (!syncWrites_) return 0;
-  if (::fsync(fd_) == 0) return 0;
   // EINVAL: a file that cannot be synced, such as a device; nothing is lost.
-  return errno == EINVAL ? 0 : errno;
+  if (::fsync(fd_) != 0 && errno != EINVAL) return errno;
+  if (created_) syncFolder();
+  created_ = false;
+  return 0;
 }
 
 int PosixRecordFiles::close() {
@@ -100,9 +117,14 @@ int PosixRecordFiles::close() {
 }
 
 int PosixRecordFiles::rename(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  return renameByLink(from, to);
+  int error = 0;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    error = errno;
+    if (error == EINVAL || error == ENOSYS) error = renameByLink(from, to);
+  }
+  // A close-out that returned stays done after a power cut.
+  if (error == 0 && syncWrites_) syncFolder();
+  return error;
 }
 
 int PosixRecordFiles::renameByLink(const std::string& from, const std::string& to) {

@@ -57,6 +57,7 @@ class PosixRecordFiles : public RecordFiles {
  private:
   int fd_ = -1;
   bool syncWrites_;
+  bool created_ = false;  // the open made the file: its name needs syncing too
 };
 
 /// Installs the record files every load, save and close-out uses (not owned);

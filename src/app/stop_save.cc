@@ -1,0 +1,26 @@
+// A hang-up or shutdown in the middle of entering trips saves the trips already finished.
+#include "app/app.h"
+#include "console/console.h"
+#include "console/stop.h"
+#include "entry/entry.h"
+#include "store/log_file.h"
+#include "store/trip_table.h"
+
+namespace trek {
+
+void saveFinishedTrips(int /*signal*/) {
+  if (!entryUnsaved) return;
+  entryUnsaved = false;
+  // The trip still being typed is not a trip yet; every one before it is.
+  if (recordUnfinished) {
+    tripTable.setRecord(recordCount, TripRecord{});
+    --recordCount;
+    recordUnfinished = false;
+  }
+  endPauses();
+  saveTripTable();
+}
+
+void saveFinishedTripsOnStop() { setStopHook(saveFinishedTrips); }
+
+}  // namespace trek

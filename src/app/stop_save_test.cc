@@ -1,0 +1,90 @@
+// A stop in the middle of Add Records saves the finished trips and not the one being typed.
+#include <cerrno>
+#include <csignal>
+
+#include "app/app.h"
+#include "console/console.h"
+#include "entry/entry.h"
+#include "store/store_testing.h"
+
+namespace trek {
+namespace {
+
+using testing::fileExists;
+using testing::readFile;
+
+class StopSaveTest : public testing::StoreTest {
+ protected:
+  void TearDown() override {
+    endPauses(false);
+    entryUnsaved = false;
+    recordUnfinished = false;
+    testing::StoreTest::TearDown();
+  }
+  void typeTrip(const std::string& name) { con.type(name + "\r11051993000123456000124000"); }
+};
+
+TEST_F(StopSaveTest, FinishedTripsAreSavedAndTheHalfTypedOneIsNot) {
+  typeTrip("first");
+  con.type("y");
+  typeTrip("second");
+  con.type("y");
+  con.type("thi");  // the third trip has only begun
+  try {
+    addRecords();
+  } catch (const KeysExhausted&) {
+  }
+  ASSERT_EQ(recordCount, 3);
+  EXPECT_FALSE(fileExists("MILEAGE.TRK"));
+
+  saveFinishedTrips(SIGHUP);
+  EXPECT_EQ(recordCount, 2);
+  const std::string log = readFile("MILEAGE.TRK");
+  ASSERT_EQ(log.size(), 2u * kRecordBytes);
+  EXPECT_EQ(log.substr(0, 5), "First");
+  EXPECT_EQ(log.substr(kRecordBytes, 6), "Second");
+  EXPECT_EQ(tripTable.destination[3], "");
+}
+
+TEST_F(StopSaveTest, AStopAtTheContinuePromptKeepsEveryTrip) {
+  typeTrip("only");
+  try {
+    addRecords();
+  } catch (const KeysExhausted&) {
+  }
+  saveFinishedTrips(SIGTERM);
+  EXPECT_EQ(readFile("MILEAGE.TRK").size(), 1u * kRecordBytes);
+}
+
+TEST_F(StopSaveTest, AStopOutsideAddRecordsWritesNothing) {
+  recordCount = 1;
+  tripTable.destination[1] = "Loaded";
+  saveFinishedTrips(SIGHUP);
+  EXPECT_FALSE(fileExists("MILEAGE.TRK"));
+}
+
+TEST(StopSave, FailuresOfTheStopSaveAreShownWithoutAPause) {
+  testing::TempFolder folder;
+  MemoryConsole con;
+  useConsole(&con);
+  PosixRecordFiles posix;
+  FaultyRecordFiles faulty(posix);
+  useRecordFiles(&faulty);
+  resetTripTable();
+  con.type("one\r11051993000123456000124000");
+  try {
+    addRecords();
+  } catch (const KeysExhausted&) {
+  }
+  faulty.fail(FileOp::Write, 1, EIO);
+  const long before = con.polls();
+  saveFinishedTrips(SIGHUP);
+  EXPECT_EQ(con.polls(), before);
+  EXPECT_EQ(con.bells(), 1);
+  EXPECT_FALSE(entryUnsaved);
+  endPauses(false);
+  useRecordFiles(nullptr);
+}
+
+}  // namespace
+}  // namespace trek
