@@ -46,6 +46,8 @@ TEST(Storage, CloseOutRenamesTheLogAndReviewOpensItAgain) {
   // pause would have taken the v.
   t.send("v");
   ASSERT_TRUE(showsText(t, 19, 26, " Sorry,  no records to view. "));
+  t.send("q");  // ends the refusal's pause and goes with it
+  ASSERT_TRUE(t.waitUntil([&] { return t.cell(19, 27).ch == U' '; }));
   ASSERT_TRUE(shows(t, menuScreen()));
 
   t.send("c");

@@ -1,0 +1,118 @@
+// No trip lost in a real terminal: a second copy in the same folder, and a stop in mid-entry.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <string>
+
+#include "e2e_support.h"
+#include "pty_terminal.h"
+#include "screen_model.h"
+
+namespace trek::e2e {
+namespace {
+
+const std::string kDenied = " Permission Denied,  File in use or Read only!";
+
+/// Types one whole trip at the destination's first position; waits for "Continue Entry? ".
+void typeTrip(PtyTerminal& t, int row, const std::string& destination) {
+  ASSERT_TRUE(t.waitUntil([&] { return t.cell(row, 3).ch == U'_'; })) << t.dump();
+  t.send(destination + "\r11051993000123456000124000");
+  ASSERT_TRUE(showsText(t, 25, 32, "Continue Entry? "));
+}
+
+std::string trip(const std::string& destination) {
+  return logRecord(destination, "11-05-1993", "00012345.6", "00012400.0", " 54.40039");
+}
+
+TEST(Safety, SecondCopyInTheSameFolderIsRefusedAndCannotOverwriteTheLog) {
+  const std::string log = trip("First") + trip("Second");
+  PtyOptions options;
+  options.prepare = [&](const std::string& folder) { writeFile(folder + "/MILEAGE.TRK", log); };
+  PtyTerminal first(options);
+  reachMenu(first);
+
+  PtyOptions sharing;
+  sharing.folder = first.folder();
+  PtyTerminal second(sharing);
+  ASSERT_TRUE(shows(second, titleScreen()));
+  second.send(" ");
+  expectFailureReport(second, kDenied);  // its load
+  ASSERT_TRUE(shows(second, menuScreen()));
+  second.send("a");
+  typeTrip(second, 4, "intruder");
+  second.send("n");
+  expectFailureReport(second, kDenied);  // its save
+  ASSERT_TRUE(shows(second, menuScreen()));
+  second.send("c");
+  expectFailureReport(second, kDenied);  // its close-out
+  ASSERT_TRUE(shows(second, menuScreen()));
+  EXPECT_EQ(readFile(first.folder() + "/MILEAGE.TRK"), log);
+
+  // The first copy keeps the folder and saves as usual.
+  first.send("a");
+  typeTrip(first, 4, "third");
+  first.send("n");
+  ASSERT_TRUE(shows(first, menuScreen()));
+  EXPECT_EQ(readFile(first.folder() + "/MILEAGE.TRK"), log + trip("Third"));
+}
+
+enum class Stop { kHangUpSignal, kTerminateSignal, kTerminalGone };
+
+std::string stopName(Stop stop) {
+  switch (stop) {
+    case Stop::kHangUpSignal:
+      return "HangUpSignal";
+    case Stop::kTerminateSignal:
+      return "TerminateSignal";
+    default:
+      return "TerminalGone";
+  }
+}
+
+void PrintTo(Stop stop, std::ostream* os) { *os << stopName(stop); }
+
+class StopInMidEntry : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(StopInMidEntry, SavesTheFinishedTripsAndNotTheOneBeingTyped) {
+  PtyOptions options;
+  // Without SIGHUP the program has only the closed terminal to go by.
+  options.ignoreHangup = GetParam() == Stop::kTerminalGone;
+  PtyTerminal t(options);
+  reachMenu(t);
+  t.send("a");
+  typeTrip(t, 4, "first");
+  t.send("y");
+  typeTrip(t, 5, "second");
+  t.send("y");
+  ASSERT_TRUE(t.waitUntil([&] { return t.cell(6, 3).ch == U'_'; })) << t.dump();
+  t.send("thi");
+  ASSERT_TRUE(showsText(t, 6, 3, "Thi_"));
+  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), "");  // nothing saved before the stop
+
+  int signal = SIGHUP;
+  switch (GetParam()) {
+    case Stop::kHangUpSignal:
+      kill(t.pid(), SIGHUP);
+      break;
+    case Stop::kTerminateSignal:
+      signal = SIGTERM;
+      kill(t.pid(), SIGTERM);
+      break;
+    case Stop::kTerminalGone:
+      t.hangUp();
+      break;
+  }
+  const int status = t.waitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), trip("First") + trip("Second"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StopInMidEntry,
+                         ::testing::Values(Stop::kHangUpSignal, Stop::kTerminateSignal,
+                                           Stop::kTerminalGone),
+                         [](const auto& info) { return stopName(info.param); });
+
+}  // namespace
+}  // namespace trek::e2e
