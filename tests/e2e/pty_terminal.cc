@@ -197,6 +197,7 @@ void PtyTerminal::pump(int timeoutMs) {
     const ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n <= 0) break;  // nothing more for now, or the program has gone (EIO)
     bytesReceived_ += static_cast<size_t>(n);
+    if (options_.keepOutput) output_.append(buffer, static_cast<size_t>(n));
     vterm_input_write(vt_, buffer, static_cast<size_t>(n));
   }
 }

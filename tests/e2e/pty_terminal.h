@@ -37,6 +37,8 @@ struct PtyOptions {
   std::string folder;
   /// Called with the folder before the program starts, to put prepared files there.
   std::function<void(const std::string& folder)> prepare;
+  /// Keeps every byte the program writes, for output().
+  bool keepOutput = false;
 };
 
 /// Starts the program in a folder (a fresh temporary one unless told) on a pseudo-terminal and
@@ -71,6 +73,8 @@ class PtyTerminal {
   /// True when the current pen is the terminal's default: default colours, no attributes.
   bool penIsReset() const;
   size_t bytesReceived() const { return bytesReceived_; }
+  /// Every byte the program wrote, when the options asked to keep them.
+  const std::string& output() const { return output_; }
 
   /// Changes the terminal's size; the kernel sends the program SIGWINCH.
   void resize(int rows, int cols);
@@ -106,6 +110,7 @@ class PtyTerminal {
   bool altScreen_ = false;
   int bells_ = 0;
   size_t bytesReceived_ = 0;
+  std::string output_;
   struct termios modesAtStart_ {};
 };
 
