@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "console/cp437.h"
+
 extern char** environ;
 
 namespace trek::e2e {
@@ -59,25 +61,7 @@ std::vector<std::string> childEnvironment(const PtyOptions& options) {
 
 }  // namespace
 
-std::string utf8(char32_t ch) {
-  std::string s;
-  if (ch < 0x80) {
-    s.push_back(static_cast<char>(ch));
-  } else if (ch < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-    s.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else if (ch < 0x10000) {
-    s.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xF0 | (ch >> 18)));
-    s.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  }
-  return s;
-}
+std::string utf8(char32_t ch) { return toUtf8(ch); }
 
 PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
   folder_ = options_.folder;
