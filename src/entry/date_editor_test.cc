@@ -12,13 +12,7 @@ using DateTest = EntryTest;
 
 // After every refused key a Z follows: it ends the refusal's pause and is lost.
 TEST_F(DateTest, PositionRulesAcceptAndRefuseByCharacterCode) {
-  struct Case {
-    const char* what;
-    std::string keys;
-    std::string stored;
-    int bells;
-  };
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"ends itself after eight keys", "11051993", "11-05-1993", 0},
       {"month 13 refused, 12 taken", "13Z2051993", "12-05-1993", 1},
       {"month 00 refused, 09 taken", "00Z9051993", "09-05-1993", 1},
@@ -47,7 +41,7 @@ TEST_F(DateTest, PositionRulesAcceptAndRefuseByCharacterCode) {
       {"day rule reads the new first day key", "0130\b\b00Z11993", "01-01-1993", 1},
       {"arrow key fills two positions", "\0H051993"s, "\0H-05-1993"s, 0},
   };
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     keys(c.keys);

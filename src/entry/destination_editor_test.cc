@@ -12,13 +12,7 @@ using DestinationTest = EntryTest;
 
 TEST_F(DestinationTest, StoresWhatWasTypedCapitalisedAndShowsIt) {
   const std::string s33(33, 'x');
-  struct Case {
-    const char* what;
-    std::string keys;
-    std::string stored;
-    int bells;
-  };
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"words", "main st. depot\r", "Main St. Depot", 0},
       {"second position never", ".x\r", ".x", 0},
       {"second letter", "ab\r", "Ab", 0},
@@ -34,7 +28,7 @@ TEST_F(DestinationTest, StoresWhatWasTypedCapitalisedAndShowsIt) {
       {"arrow key fills two positions", "a\0Kb\r"s, "A\0Kb"s, 0},
       {"blank then arrow then letter", "a \0Mb\r"s, "A \0Mb"s, 0},
   };
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     keys(c.keys);

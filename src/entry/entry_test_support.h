@@ -12,6 +12,14 @@
 
 namespace trek {
 
+/// Keys typed into a field, the text they store and the refusals they ring.
+struct KeyCase {
+  const char* what;
+  std::string keys;
+  std::string stored;
+  int bells;
+};
+
 /// A record being typed on row 7 as slot 1, over a freshly drawn grid. A
 /// table of cases calls SetUp() again to start each case afresh.
 class EntryTest : public ::testing::Test {

@@ -29,13 +29,7 @@ using OdometerTest = EntryTest;
 
 // After every refused key a Z follows: it ends the refusal's pause and is lost.
 TEST_F(OdometerTest, NineKeysAroundTheFixedPoint) {
-  struct Case {
-    const char* what;
-    std::string keys;
-    std::string stored;
-    int bells;
-  };
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"digits", "000123456", "00012345.6", 0},
       {"enter, blank and backspace at the first position refused", "\rZ Z\bZ000123456",
        "00012345.6", 3},
@@ -51,7 +45,7 @@ TEST_F(OdometerTest, NineKeysAroundTheFixedPoint) {
        0},
   };
   for (const Odometer& o : kOdometers) {
-    for (const Case& c : cases) {
+    for (const KeyCase& c : cases) {
       SCOPED_TRACE(std::string(o.name) + ": " + c.what);
       SetUp();
       keys(c.keys);
