@@ -1,6 +1,7 @@
 // The two odometer fields, nine keys around a fixed point each, and the trip's miles.
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "console/console.h"
 #include "console/distance_text.h"
@@ -70,6 +71,8 @@ void editOdometer2() {
   const float start = odometerValue(tripTable.odometer1[recordCount]);
   const float end = odometerValue(tripTable.odometer2[recordCount]);
   float difference = end - start;
+  // Distances smaller than the smallest normal 32-bit value count as none.
+  if (std::fabs(difference) < std::numeric_limits<float>::min()) difference = 0.0f;
   // Two readings near the ends of the range can differ by more than any
   // distance the log can hold: say so and keep the trip at zero miles.
   if (!std::isfinite(difference)) {

@@ -124,6 +124,7 @@ TEST_F(OdometerTest, MilesFromTheTwoTypedReadings) {
       {"0001234A5", "000020000", " 766"},   // a letter ends the number
       {"ABCDEFGHI", "000000505", " 50.5"},  // no number at all reads as 0
       {"00012E035", "000130000", " 1000"},  // E starts an exponent
+      {"01.5E-380", "01.2E-380", " 0"},     // a difference below the smallest value is 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.odometer1 + " to " + c.odometer2);

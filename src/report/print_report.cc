@@ -1,6 +1,8 @@
 // The Print Mileage Report command: every trip on the printer, with the total distance.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "console/console.h"
 #include "console/distance_text.h"
@@ -136,6 +138,8 @@ void printReport() {
   for (int n = 1; n <= recordCount; ++n) {
     printLine(recordLine(n));
     total += parseMiles(tripTable.miles[n]);
+    // A sum smaller than the smallest normal 32-bit value counts as none.
+    if (std::fabs(total) < std::numeric_limits<float>::min()) total = 0.0f;
   }
   const std::string t = printedDistance(formatMiles(total));
   printLine(std::string(80, '-'));

@@ -255,6 +255,8 @@ TEST_F(PrintReportTest, TotalInExponentFormPrintsPlain) {
       {{" 9999999", " 1"}, " 10000000.0"},
       {{" 1.234568E+07", "-1"}, " 12345680.0"},  // 12345679 rounds to seven digits first
       {{" .05", " .04997559"}, " .0"},
+      // A sum below the smallest value is 0: the last trip alone is left.
+      {{" 1.5E-38", "-1.2E-38", "-1.2E-38"}, "-.0"},
   };
   for (const auto& [miles, total] : cases) {
     SetUp();
