@@ -25,7 +25,6 @@ const std::string kHeader =
     "     Destination                       Date       Start       End        Total";
 const std::string kTotal = "                          Total Mileage: ";
 
-
 /// The memory console, keeping the row-25 message each failure report showed.
 class MessageConsole : public MemoryConsole {
  public:
