@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/memory_console.h"
+#include "store/store_testing.h"
 #include "store/trip_table.h"
 
 namespace trek {
@@ -205,12 +206,14 @@ TEST_F(AppTest, LowerCaseQuitEndsTheMenu) {
 }
 
 TEST_F(AppTest, StartUpClearsShowsTitleLoadsAndRunsTheMenu) {
+  testing::TempFolder folder;  // the start-up load creates the log here
   con.key(' ').key('Q').key(' ');
   logFileName = "OTHER";
   EXPECT_EQ(runProgram(), 0);
   EXPECT_TRUE(con.keyLineHidden());
   EXPECT_EQ(logFileName, "MILEAGE.TRK");
   EXPECT_TRUE(programEnded);
+  EXPECT_TRUE(testing::fileExists("MILEAGE.TRK"));
 }
 
 }  // namespace

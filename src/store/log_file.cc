@@ -2,6 +2,7 @@
 #include "store/log_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -52,6 +53,19 @@ bool openLogFile() {
   return true;
 }
 
+/// Slots whose record could not be read at the last load. They hold blanks
+/// in its place, and a save leaves the record on the disk alone while the
+/// slot still holds those blanks, so a passing read error loses no trip.
+std::array<bool, kTableSlots> unreadable{};
+
+const std::string kBlankRecord(kRecordBytes, ' ');
+
+bool stillUnread(int n) {
+  return unreadable[n] && tripTable.destination[n] + tripTable.date[n] + tripTable.odometer1[n] +
+                                  tripTable.odometer2[n] + tripTable.miles[n] ==
+                              kBlankRecord;
+}
+
 }  // namespace
 
 void loadTripTable() {
@@ -70,11 +84,13 @@ void loadTripTable() {
   const float bound = static_cast<float>(bytes) / static_cast<float>(kRecordBytes);
   int n = 0;
   char record[kRecordBytes];
+  unreadable.fill(false);
   while (static_cast<float>(n) < bound && n < kMaxRecords) {
     ++n;
     if (int error = files.readRecord(n, record)) {
       reportFileFailure(FileOp::Read, error);
       std::memset(record, ' ', kRecordBytes);  // an unreadable record shows as blanks
+      unreadable[n] = true;
     }
     tripTable.destination[n] = takeField(record, kDestination);
     tripTable.date[n] = takeField(record, kDate);
@@ -96,6 +112,7 @@ void saveTripTable() {
   char record[kRecordBytes];
   const int count = std::min(recordCount, kMaxRecords);
   for (int n = 1; n <= count; ++n) {
+    if (stillUnread(n)) continue;
     putField(record, kDestination, tripTable.destination[n]);
     putField(record, kDate, tripTable.date[n]);
     putField(record, kOdometer1, tripTable.odometer1[n]);

@@ -203,6 +203,28 @@ TEST_F(LogFileTest, FailedReadIsReportedAndTheLoadGoesOn) {
   EXPECT_EQ(faulty.calls(FileOp::Close), 1);
 }
 
+TEST_F(LogFileTest, ARecordThatCouldNotBeReadIsNotOverwrittenByTheNextSave) {
+  writeFile("MILEAGE.TRK", sampleRecords(1, 3));
+  faulty.fail(FileOp::Read, 2, EIO);
+  loadTripTable();
+  ++recordCount;  // a trip added after the load
+  tripTable.setRecord(4, {"Added", "03-01-2026", "00000001.0", "00000002.0", " 1"});
+  saveTripTable();
+  const std::string after = readFile("MILEAGE.TRK");
+  ASSERT_EQ(after.size(), 4u * kRecordBytes);
+  EXPECT_EQ(after.substr(0, 3 * kRecordBytes), sampleRecords(1, 3));
+  EXPECT_EQ(after.substr(3 * kRecordBytes, 5), "Added");
+
+  // Once the slot holds a trip of its own again, that trip is saved.
+  recordCount = 0;
+  for (int n = 1; n <= 2; ++n) {
+    ++recordCount;
+    tripTable.setRecord(n, {"New", "03-02-2026", "00000001.0", "00000002.0", " 1"});
+  }
+  saveTripTable();
+  EXPECT_EQ(readFile("MILEAGE.TRK").substr(kRecordBytes, 3), "New");
+}
+
 TEST_F(LogFileTest, FailedLengthOrCloseIsReportedAndTheLoadGoesOn) {
   writeFile("MILEAGE.TRK", sampleRecords(1, 2));
   faulty.fail(FileOp::Length, 1, EIO);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <set>
 
 #include "app/app.h"
 #include "console/console.h"
@@ -75,11 +76,18 @@ class FlakyDisk : public RecordFiles {
   int open(const std::string& name, Access access) override {
     name_ = name;
     wrote_ = false;
+    read_ = false;
     clean_ = true;
+    unreadNow_.clear();
     return pass(disk_.open(name, access));
   }
   int length(int64_t& bytes) override { return pass(disk_.length(bytes)); }
-  int readRecord(int64_t n, char* record) override { return pass(disk_.readRecord(n, record)); }
+  int readRecord(int64_t n, char* record) override {
+    read_ = true;
+    int error = pass(disk_.readRecord(n, record));
+    if (error) unreadNow_.insert(static_cast<int>(n));
+    return error;
+  }
   int writeRecord(int64_t n, const char* record) override {
     wrote_ = true;
     return pass(disk_.writeRecord(n, record));
@@ -87,6 +95,7 @@ class FlakyDisk : public RecordFiles {
   int sync() override { return pass(disk_.sync()); }
   int close() override {
     int error = pass(disk_.close());
+    if (read_) unread_ = unreadNow_;  // a load: these records stayed unread
     if (wrote_ && clean_) checkSave();
     return error;
   }
@@ -114,6 +123,8 @@ class FlakyDisk : public RecordFiles {
     ASSERT_EQ(bytes.size() % kRecordBytes, 0u) << name_;
     ASSERT_GE(bytes.size(), static_cast<size_t>(recordCount) * kRecordBytes) << name_;
     for (int n = 1; n <= recordCount; ++n) {
+      // A record the load could not read stays on the disk as it was.
+      if (unread_.count(n) && expectedRecord(n) == std::string(kRecordBytes, ' ')) continue;
       ASSERT_EQ(bytes.substr(static_cast<size_t>(n - 1) * kRecordBytes, kRecordBytes),
                 expectedRecord(n))
           << name_ << " record " << n;
@@ -125,7 +136,10 @@ class FlakyDisk : public RecordFiles {
   std::mt19937 rng_;
   std::string name_;
   bool wrote_ = false;
+  bool read_ = false;
   bool clean_ = true;
+  std::set<int> unreadNow_;
+  std::set<int> unread_;
 };
 
 class FlakyPrinter : public Printer {
