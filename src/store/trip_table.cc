@@ -7,10 +7,6 @@ TripTable tripTable;
 int recordCount = 0;
 std::string logFileName = "MILEAGE.TRK";
 
-TripRecord TripTable::record(int slot) const {
-  return {destination[slot], date[slot], odometer1[slot], odometer2[slot], miles[slot]};
-}
-
 void TripTable::setRecord(int slot, const TripRecord& r) {
   destination[slot] = r.destination;
   date[slot] = r.date;

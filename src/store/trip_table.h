@@ -27,7 +27,6 @@ struct TripTable {
   std::array<std::string, kTableSlots> odometer2;
   std::array<std::string, kTableSlots> miles;
 
-  TripRecord record(int slot) const;
   void setRecord(int slot, const TripRecord& r);
 };
 
