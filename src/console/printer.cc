@@ -61,8 +61,8 @@ pid_t startCommand(const std::string& command, int in) {
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int sig :
-       {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH, SIGCHLD}) {
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH,
+                  SIGCHLD, SIGXFSZ}) {
     sigaddset(&defaults, sig);
   }
   sigset_t noneBlocked;

@@ -21,6 +21,7 @@
 
 #include "console/cp437.h"
 #include "console/stop.h"
+#include "console/wait.h"
 
 // ncursesw last: its headers define many short macros.
 #define NCURSES_WIDECHAR 1
@@ -266,11 +267,8 @@ namespace {
 // Signals. The stop signals only note themselves; the key waits act on them. A crash puts the
 // terminal back from the handler itself, with async-signal-safe calls only, and then dies.
 
-volatile sig_atomic_t pendingStop = 0;
 volatile sig_atomic_t pendingResize = 0;
 volatile sig_atomic_t terminalHeld = 0;
-int wakeRead = -1;
-int wakeWrite = -1;
 
 char resetText[512];
 size_t resetLength = 0;
@@ -281,9 +279,8 @@ bool outputModesSaved = false;
 bool outputIsOtherTerminal = false;
 
 constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGABRT,
-                                 SIGILL,  SIGSYS, SIGXCPU, SIGXFSZ};
-constexpr int kHandled = 4 + 8 + 1;  // stop, crash and SIGWINCH
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGSYS, SIGXCPU};
+constexpr int kHandled = 4 + 7 + 2;  // stop, crash, SIGWINCH and SIGXFSZ
 struct SavedAction {
   int signal = 0;
   struct sigaction action {};
@@ -291,26 +288,11 @@ struct SavedAction {
 std::array<SavedAction, kHandled> savedActions;
 int savedActionCount = 0;
 
-void wakeUp() {
-  if (wakeWrite >= 0) {
-    const char b = 0;
-    const ssize_t r = ::write(wakeWrite, &b, 1);
-    (void)r;
-  }
-}
-
-void onStopSignal(int signal) {
-  const int saved = errno;
-  pendingStop = signal;
-  wakeUp();
-  errno = saved;
-}
+void onStopSignal(int signal) { noteStopSignal(signal); }
 
 void onResize(int) {
-  const int saved = errno;
   pendingResize = 1;
-  wakeUp();
-  errno = saved;
+  wakeWaits();
 }
 
 void onCrash(int signal) {
@@ -338,16 +320,15 @@ void handle(int signal, void (*handler)(int), int flags, bool unlessIgnored) {
 }
 
 void installSignalHandlers() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    wakeRead = fds[0];
-    wakeWrite = fds[1];
-  }
+  openWakePipe();
   savedActionCount = 0;
   for (int s : kStopSignals) handle(s, onStopSignal, 0, true);
   for (int s : kCrashSignals) handle(s, onCrash, SA_RESETHAND | SA_NODEFER, false);
   // Installed before ncurses starts, so that it leaves the size changes to us.
   handle(SIGWINCH, onResize, SA_RESTART, false);
+  // A write past the file-size limit fails with EFBIG and is reported like a full disk; the
+  // signal would end the program in the middle of a save.
+  handle(SIGXFSZ, SIG_IGN, 0, false);
 }
 
 void removeSignalHandlers() {
@@ -355,9 +336,7 @@ void removeSignalHandlers() {
     sigaction(savedActions[i].signal, &savedActions[i].action, nullptr);
   }
   savedActionCount = 0;
-  if (wakeRead >= 0) close(wakeRead);
-  if (wakeWrite >= 0) close(wakeWrite);
-  wakeRead = wakeWrite = -1;
+  closeWakePipe();
 }
 
 /// A terminfo string without its padding ("$<5>"), or empty when the terminal has none.
@@ -510,7 +489,7 @@ void NcursesConsole::restore() {
   delscreen(screen_);
   screen_ = nullptr;
   removeSignalHandlers();
-  pendingStop = 0;
+  clearPendingStop();
   pendingResize = 0;
   if (heldBy == this) heldBy = nullptr;
   setTerminalRestore(nullptr);
@@ -523,9 +502,9 @@ void NcursesConsole::ring() {
 }
 
 void NcursesConsole::takeSignals() {
-  if (pendingStop && !stopping_) {
-    const int signal = pendingStop;
-    pendingStop = 0;
+  if (pendingStop() && !stopping_) {
+    const int signal = pendingStop();
+    clearPendingStop();
     stopping_ = true;
     stopRequested(signal);
   }
@@ -633,7 +612,8 @@ void NcursesConsole::terminalGone() {
 }
 
 void NcursesConsole::waitForInput(const SteadyClock::time_point* until) {
-  struct pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
+  struct pollfd fds[3] = {
+      {STDIN_FILENO, POLLIN, 0}, {wakeDescriptor(), POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
   const nfds_t count = outputIsOtherTerminal ? 3 : 2;
   struct timespec timeout {};
   if (until) {
@@ -644,11 +624,7 @@ void NcursesConsole::waitForInput(const SteadyClock::time_point* until) {
   }
   const int ready = ppoll(fds, count, until ? &timeout : nullptr, nullptr);
   if (ready <= 0) return;  // time is up, or a signal came
-  if (fds[1].revents & POLLIN) {
-    char drain[64];
-    while (::read(wakeRead, drain, sizeof drain) > 0) {
-    }
-  }
+  if (fds[1].revents & POLLIN) drainWakePipe();
   if (fds[0].revents & POLLIN) {
     char buffer[256];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
