@@ -5,7 +5,6 @@
 #include "app/app.h"
 #include "console/console.h"
 #include "console/terminal_console.h"
-#include "store/folder_lock.h"
 
 namespace {
 
@@ -41,7 +40,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trekwise: %s\n", whyNot.c_str());
     return 2;
   }
-  trek::lockCurrentFolder();
   trek::saveFinishedTripsOnStop();
   trek::useConsole(terminal.get());
   int status = trek::runProgram();

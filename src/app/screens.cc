@@ -74,6 +74,8 @@ void showExitScreen() {
 }
 
 void quitProgram() {
+  // A save that failed may have been a passing fault: its trips get one more try.
+  if (lastSaveFailed) saveTripTable();
   showExitScreen();
   setColor(7, 0);
   pauseOrKey(3);

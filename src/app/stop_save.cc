@@ -1,6 +1,7 @@
 // A hang-up or shutdown in the middle of entering trips saves the trips already finished.
 #include "app/app.h"
 #include "console/console.h"
+#include "console/file_errors.h"
 #include "console/stop.h"
 #include "entry/entry.h"
 #include "store/log_file.h"
@@ -18,7 +19,11 @@ void saveFinishedTrips(int /*signal*/) {
     recordUnfinished = false;
   }
   endPauses();
+  // The trips go to the disk before anything more is sent to the terminal,
+  // which may take nothing at all.
+  holdFailureReports();
   saveTripTable();
+  showHeldReports();
 }
 
 void saveFinishedTripsOnStop() { setStopHook(saveFinishedTrips); }

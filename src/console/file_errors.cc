@@ -1,6 +1,9 @@
 // The one failure handler of the program.
 #include "console/file_errors.h"
 
+#include <utility>
+#include <vector>
+
 #include "console/console.h"
 
 namespace trek {
@@ -37,13 +40,42 @@ std::string failureMessage(FileErrorKind kind, OtherCause cause) {
       return " Log Full,  Close out the month to go on!     ";
     case OtherCause::Odometer:
       return " Odometer Unreadable,  Counted as zero!       ";
+    case OtherCause::NotRegularFile:
+      return " Not A Log File,  Must be a regular file!     ";
     case OtherCause::General:
       break;
   }
   return " Operation Failed,  Correct and try again!    ";
 }
 
+namespace {
+
+int reports = 0;
+bool holding = false;
+std::vector<std::pair<FileErrorKind, OtherCause>> held;
+
+}  // namespace
+
+int failureReports() { return reports; }
+
+void holdFailureReports() { holding = true; }
+
+void showHeldReports() {
+  holding = false;
+  const auto shown = std::move(held);
+  held.clear();
+  for (const auto& [kind, cause] : shown) {
+    reportFileError(kind, cause);
+    --reports;  // counted when it was held
+  }
+}
+
 void reportFileError(FileErrorKind kind, OtherCause cause) {
+  ++reports;
+  if (holding) {
+    held.emplace_back(kind, cause);
+    return;
+  }
   const std::string message = failureMessage(kind, cause);
   setColor(4, 7);
   beep();

@@ -19,13 +19,14 @@ enum class FileErrorKind {
 /// What an OtherFailure was, to choose its message.
 enum class OtherCause {
   General,
-  DiskRead,     ///< a read error of the disk
-  DiskWrite,    ///< a write error, or a file open for reading only
-  BadFileName,  ///< a name the file system cannot take
-  LogTooLong,   ///< a log of more than 2,000 records
-  Printer,      ///< a printer line that could not be sent
-  LogFull,      ///< all 2,000 slots in use
-  Odometer,     ///< an odometer reading the number reader cannot take
+  DiskRead,        ///< a read error of the disk
+  DiskWrite,       ///< a write error, or a file open for reading only
+  BadFileName,     ///< a name the file system cannot take
+  LogTooLong,      ///< a log of more than 2,000 records
+  Printer,         ///< a printer line that could not be sent
+  LogFull,         ///< all 2,000 slots in use
+  Odometer,        ///< an odometer reading the number reader cannot take
+  NotRegularFile,  ///< a log name that leads to a FIFO, a device, a folder or a socket
 };
 
 /// The 46-character row-25 message of a failure.
@@ -35,5 +36,14 @@ std::string failureMessage(FileErrorKind kind, OtherCause cause = OtherCause::Ge
 /// erases columns 16 to 62 in black and returns; the caller goes on with its
 /// next step. Leaves the colours at 0 on 0.
 void reportFileError(FileErrorKind kind, OtherCause cause = OtherCause::General);
+
+/// How many failures have been reported (or held back) so far in the run.
+int failureReports();
+
+/// While held, failures are only noted; showHeldReports() then shows them in
+/// order. The stop's save holds them, so that nothing waits on the terminal
+/// before its trips are on the disk.
+void holdFailureReports();
+void showHeldReports();
 
 }  // namespace trek

@@ -46,6 +46,18 @@ class CuttingRecordFiles : public RecordFiles {
     tick();
     return disk_.rename(from, to);
   }
+  int lock() override {
+    tick();
+    return disk_.lock();
+  }
+  int identify(const std::string& name, FileId& id) override {
+    tick();
+    return disk_.identify(name, id);
+  }
+  int identifyOpen(FileId& id) override {
+    tick();
+    return disk_.identifyOpen(id);
+  }
   long calls() const { return calls_; }
 
  private:

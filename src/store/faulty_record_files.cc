@@ -52,4 +52,19 @@ int FaultyRecordFiles::rename(const std::string& from, const std::string& to) {
   return inner_.rename(from, to);
 }
 
+int FaultyRecordFiles::lock() {
+  if (int error = injected(FileOp::Lock)) return error;
+  return inner_.lock();
+}
+
+int FaultyRecordFiles::identify(const std::string& name, FileId& id) {
+  if (int error = injected(FileOp::Identify)) return error;
+  return inner_.identify(name, id);
+}
+
+int FaultyRecordFiles::identifyOpen(FileId& id) {
+  if (int error = injected(FileOp::Identify)) return error;
+  return inner_.identifyOpen(id);
+}
+
 }  // namespace trek

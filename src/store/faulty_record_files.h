@@ -28,6 +28,9 @@ class FaultyRecordFiles : public RecordFiles {
   int sync() override;
   int close() override;
   int rename(const std::string& from, const std::string& to) override;
+  int lock() override;
+  int identify(const std::string& name, FileId& id) override;
+  int identifyOpen(FileId& id) override;
 
  private:
   struct Fault {
@@ -42,7 +45,7 @@ class FaultyRecordFiles : public RecordFiles {
 
   RecordFiles& inner_;
   std::vector<Fault> faults_;
-  std::array<int, 7> calls_{};
+  std::array<int, kFileOps> calls_{};
 };
 
 }  // namespace trek

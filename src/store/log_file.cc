@@ -3,16 +3,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "console/distance_text.h"
 #include "console/file_errors.h"
-#include "store/folder_lock.h"
 #include "store/record_files.h"
 #include "store/trip_table.h"
 
 namespace trek {
+
+bool lastSaveFailed = false;
+bool takeRefusedInUse = false;
 
 namespace {
 
@@ -37,21 +40,70 @@ void putField(char* record, Field f, const std::string& text) {
   std::memset(record + f.offset + kept, ' ', f.width - kept);
 }
 
-/// The log file's name on the disk and the open with its fallbacks; false,
-/// reported, when the file could not be opened.
-bool openLogFile() {
-  if (refusedForFolderInUse()) return false;
-  std::string name;
-  if (!diskFileName(logFileName, name)) {
-    reportFileError(FileErrorKind::OtherFailure, OtherCause::BadFileName);
-    return false;
-  }
+// The log this copy holds: open, with its lock, from the load (or the save
+// that created it) until the next load or the end of the run, so that no
+// other copy saves into the same file, whatever names lead to it.
+bool held = false;
+std::string heldName;  // the name on the disk it was opened by
+FileId heldId;
+
+// The log whose load was refused because another copy held it: the table
+// does not hold its records, so a save must not write over them.
+std::string refusedName;
+
+/// The log file's name on the disk; false, reported, for a name the disk
+/// cannot take.
+bool logNameOnDisk(std::string& name) {
+  if (diskFileName(logFileName, name)) return true;
+  reportFileError(FileErrorKind::OtherFailure, OtherCause::BadFileName);
+  return false;
+}
+
+}  // namespace
+
+void releaseLogFile() {
+  if (!held) return;
+  held = false;
+  heldName.clear();
+  // Nothing was written since the last sync: a failing close loses nothing.
+  recordFiles().close();
+}
+
+void forgetLogFile() {
+  held = false;
+  heldName.clear();
+}
+
+bool holdsLogFile(const std::string& name) {
+  if (!held || name != heldName) return false;
+  FileId now;
+  return recordFiles().identify(name, now) == 0 && now == heldId;
+}
+
+bool takeLogFile(const std::string& name) {
+  takeRefusedInUse = false;
+  releaseLogFile();
+  RecordFiles& files = recordFiles();
   if (int error = openRecordFile(name)) {
     reportFileFailure(FileOp::Open, error);
     return false;
   }
+  // A file system without locks leaves the copy on its own, as it would be
+  // anyway; any other lock that cannot be had means another copy has it.
+  const int error = files.lock();
+  if (error != 0 && error != ENOLCK && error != EOPNOTSUPP) {
+    reportFileFailure(FileOp::Lock, error);
+    files.close();
+    takeRefusedInUse = true;
+    return false;
+  }
+  if (files.identifyOpen(heldId) != 0) heldId = {};
+  held = true;
+  heldName = name;
   return true;
 }
+
+namespace {
 
 /// Slots whose record could not be read at the last load. They hold blanks
 /// in its place, and a save leaves the record on the disk alone while the
@@ -71,7 +123,15 @@ bool stillUnread(int n) {
 void loadTripTable() {
   // The table of a file that cannot be opened is empty, so that no later save
   // writes one month's trips into another month's file.
-  if (!openLogFile()) {
+  std::string name;
+  if (!logNameOnDisk(name)) {
+    releaseLogFile();
+    recordCount = 0;
+    return;
+  }
+  refusedName.clear();
+  if (!takeLogFile(name)) {
+    if (takeRefusedInUse) refusedName = name;
     recordCount = 0;
     return;
   }
@@ -102,12 +162,23 @@ void loadTripTable() {
   if (static_cast<float>(n) < bound) {
     reportFileError(FileErrorKind::OtherFailure, OtherCause::LogTooLong);
   }
-  if (int error = files.close()) reportFileFailure(FileOp::Close, error);
   recordCount = n;
 }
 
 void saveTripTable() {
-  if (!openLogFile()) return;
+  const int reportsBefore = failureReports();
+  lastSaveFailed = true;
+  std::string name;
+  if (!logNameOnDisk(name)) return;
+  if (name == refusedName) {
+    // Another copy had this log when it was to be loaded: its trips are not
+    // in the table, and writing the table there would write over them.
+    reportFileError(FileErrorKind::PermissionDenied);
+    return;
+  }
+  // The log held since the load, as long as its name still leads to it;
+  // otherwise whatever the name leads to now, locked afresh.
+  if (!holdsLogFile(name) && !takeLogFile(name)) return;
   RecordFiles& files = recordFiles();
   char record[kRecordBytes];
   const int count = std::min(recordCount, kMaxRecords);
@@ -123,7 +194,7 @@ void saveTripTable() {
   }
   // A save that has returned is on the disk.
   if (int error = files.sync()) reportFileFailure(FileOp::Sync, error);
-  if (int error = files.close()) reportFileFailure(FileOp::Close, error);
+  lastSaveFailed = failureReports() != reportsBefore;
 }
 
 }  // namespace trek

@@ -1,7 +1,12 @@
 // The log file's load and save, byte for byte, and their failures through the faulty record files.
 #include "store/log_file.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <csignal>
+#include <functional>
 
 #include "console/distance_text.h"
 #include "store/store_testing.h"
@@ -200,7 +205,7 @@ TEST_F(LogFileTest, FailedReadIsReportedAndTheLoadGoesOn) {
   EXPECT_EQ(con.messages(),
             (std::vector<std::string>{message(FileErrorKind::OtherFailure, OtherCause::DiskRead),
                                       message(FileErrorKind::DiskNotReady)}));
-  EXPECT_EQ(faulty.calls(FileOp::Close), 1);
+  EXPECT_EQ(faulty.calls(FileOp::Close), 0);  // the log stays open, locked, for the save
 }
 
 TEST_F(LogFileTest, ARecordThatCouldNotBeReadIsNotOverwrittenByTheNextSave) {
@@ -225,18 +230,18 @@ TEST_F(LogFileTest, ARecordThatCouldNotBeReadIsNotOverwrittenByTheNextSave) {
   EXPECT_EQ(readFile("MILEAGE.TRK").substr(kRecordBytes, 3), "New");
 }
 
-TEST_F(LogFileTest, FailedLengthOrCloseIsReportedAndTheLoadGoesOn) {
+TEST_F(LogFileTest, FailedLengthIsReportedAndTheLoadGoesOn) {
   writeFile("MILEAGE.TRK", sampleRecords(1, 2));
   faulty.fail(FileOp::Length, 1, EIO);
   loadTripTable();
   EXPECT_EQ(recordCount, 0);
-  EXPECT_EQ(faulty.calls(FileOp::Close), 1);
-  faulty.fail(FileOp::Close, 2, EIO);
+  // The next load lets the first file go; a close after nothing was written loses nothing.
+  faulty.fail(FileOp::Close, 1, EIO);
   loadTripTable();
   EXPECT_EQ(recordCount, 2);
+  EXPECT_EQ(faulty.calls(FileOp::Close), 1);
   EXPECT_EQ(con.messages(),
-            (std::vector<std::string>{message(FileErrorKind::OtherFailure, OtherCause::DiskRead),
-                                      message(FileErrorKind::OtherFailure)}));
+            (std::vector<std::string>{message(FileErrorKind::OtherFailure, OtherCause::DiskRead)}));
 }
 
 TEST_F(LogFileTest, TwoFailingWritesGiveTwoCompleteReportsAndTheOthersAreStored) {
@@ -260,33 +265,76 @@ TEST_F(LogFileTest, TwoFailingWritesGiveTwoCompleteReportsAndTheOthersAreStored)
   EXPECT_EQ(bytes.substr(74, 148), std::string(148, '\0'));
   EXPECT_EQ(bytes.substr(222), sampleRecord(4));
   EXPECT_EQ(faulty.calls(FileOp::Sync), 1);
-  EXPECT_EQ(faulty.calls(FileOp::Close), 1);
+  EXPECT_TRUE(lastSaveFailed);
 }
 
-TEST_F(LogFileTest, FailedSyncOrCloseOfASaveIsReported) {
+TEST_F(LogFileTest, FailedSyncOfASaveIsReportedAndTheNextSaveUsesTheSameFile) {
   tripTable.setRecord(1, {"A", "B", "C", "D", "E"});
   recordCount = 1;
-  faulty.fail(FileOp::Sync, 1, EDQUOT).fail(FileOp::Sync, 2, EIO).fail(FileOp::Close, 2, EIO);
+  faulty.fail(FileOp::Sync, 1, EDQUOT).fail(FileOp::Sync, 2, EIO);
   saveTripTable();
   saveTripTable();
-  EXPECT_EQ(con.messages(),
-            (std::vector<std::string>{message(FileErrorKind::DiskFull),
-                                      message(FileErrorKind::OtherFailure, OtherCause::DiskWrite),
-                                      message(FileErrorKind::OtherFailure)}));
-  EXPECT_EQ(faulty.calls(FileOp::Close), 2);
+  EXPECT_EQ(con.messages(), (std::vector<std::string>{
+                                message(FileErrorKind::DiskFull),
+                                message(FileErrorKind::OtherFailure, OtherCause::DiskWrite)}));
+  EXPECT_TRUE(lastSaveFailed);
+  saveTripTable();
+  EXPECT_FALSE(lastSaveFailed);
+  EXPECT_EQ(faulty.calls(FileOp::Open), 1);
+  EXPECT_EQ(faulty.calls(FileOp::Close), 0);
   EXPECT_EQ(readFile("MILEAGE.TRK"), logRecord("A", "B", "C", "D", "E"));
 }
 
-TEST_F(LogFileTest, LogOnAFullDiskReportsEachRecordAsDiskFull) {
-  std::filesystem::create_symlink("/dev/full", "MILEAGE.TRK");
-  tripTable.setRecord(1, {"A", "B", "C", "D", "E"});
-  tripTable.setRecord(2, {"F", "G", "H", "I", "J"});
-  recordCount = 2;
-  saveTripTable();
-  EXPECT_EQ(con.messages(), std::vector<std::string>(2, message(FileErrorKind::DiskFull)));
+TEST_F(LogFileTest, SavePastTheFileSizeLimitReportsDiskFullAndKeepsWhatFits) {
+  // The limit cuts the third record short: the program sees EFBIG, not SIGXFSZ.
+  writeFile("MILEAGE.TRK", "");
   loadTripTable();
-  EXPECT_EQ(recordCount, 0);
-  EXPECT_EQ(con.messages().size(), 2u);
+  for (int n = 1; n <= 3; ++n)
+    tripTable.setRecord(n, {"Trip " + std::to_string(n), "", "", "", ""});
+  recordCount = 3;
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 2 * 74 + 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  saveTripTable();
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(con.messages(), std::vector<std::string>{message(FileErrorKind::DiskFull)});
+  EXPECT_TRUE(lastSaveFailed);
+  const std::string bytes = readFile("MILEAGE.TRK");
+  ASSERT_EQ(bytes.size(), 2u * 74 + 10);
+  EXPECT_EQ(bytes.substr(0, 74), logRecord("Trip 1", "", "", "", ""));
+  EXPECT_EQ(bytes.substr(74, 74), logRecord("Trip 2", "", "", "", ""));
+  // With room again the same table is saved whole.
+  saveTripTable();
+  EXPECT_EQ(readFile("MILEAGE.TRK").size(), 3u * 74);
+}
+
+TEST_F(LogFileTest, LogThatIsNotARegularFileIsRefusedWithoutWaitingOrWriting) {
+  const std::string refused = message(FileErrorKind::OtherFailure, OtherCause::NotRegularFile);
+  const std::function<void()> makers[] = {
+      [] { ASSERT_EQ(mkfifo("MILEAGE.TRK", 0644), 0); },  // an open would wait for a writer
+      [] { std::filesystem::create_symlink("/dev/null", "MILEAGE.TRK"); },
+      [] { std::filesystem::create_directory("MILEAGE.TRK"); },
+  };
+  for (const auto& make : makers) {
+    std::filesystem::remove_all("MILEAGE.TRK");
+    make();
+    const size_t before = con.shown().size();
+    recordCount = 2;
+    loadTripTable();
+    EXPECT_EQ(recordCount, 0);
+    tripTable.setRecord(1, {"Lost?", "", "", "", ""});
+    recordCount = 1;
+    saveTripTable();
+    EXPECT_TRUE(lastSaveFailed);
+    EXPECT_EQ(con.messages().size(), before + 2);
+    for (size_t i = before; i < con.messages().size(); ++i) EXPECT_EQ(con.messages()[i], refused);
+  }
+  EXPECT_EQ(faulty.calls(FileOp::Write), 0);
+  EXPECT_EQ(faulty.calls(FileOp::Read), 0);
 }
 
 TEST_F(LogFileTest, ReadOnlyLogLoadsAndItsSaveReportsEachRecord) {

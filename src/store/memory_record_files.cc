@@ -14,11 +14,18 @@ void MemoryRecordFiles::apply(std::string& bytes, const Write& w) {
   bytes.replace(static_cast<size_t>(w.offset), w.bytes.size(), w.bytes);
 }
 
+MemoryRecordFiles::File& MemoryRecordFiles::fileNamed(const std::string& name) {
+  File& file = files_[name];
+  if (file.id == 0) file.id = ++lastId_;
+  return file;
+}
+
 int MemoryRecordFiles::open(const std::string& name, Access access) {
   ++calls_;
+  open_.clear();
   // A new file is created durably at once, as the real open does before any
   // write is made.
-  files_.try_emplace(name);
+  if (!fileNamed(name).regular) return kNotRegularFile;
   open_ = name;
   access_ = access;
   return 0;
@@ -82,6 +89,29 @@ int MemoryRecordFiles::rename(const std::string& from, const std::string& to) {
   for (Write& w : pending_) {
     if (w.name == from) w.name = to;
   }
+  if (open_ == from) open_ = to;  // the open file goes with its name
+  return 0;
+}
+
+int MemoryRecordFiles::lock() {
+  ++calls_;
+  if (open_.empty()) return EBADF;
+  return files_[open_].lockedElsewhere ? EWOULDBLOCK : 0;
+}
+
+int MemoryRecordFiles::identify(const std::string& name, FileId& id) {
+  ++calls_;
+  auto it = files_.find(name);
+  if (it == files_.end()) return ENOENT;
+  if (!it->second.regular) return kNotRegularFile;
+  id = {1, fileNamed(name).id};
+  return 0;
+}
+
+int MemoryRecordFiles::identifyOpen(FileId& id) {
+  ++calls_;
+  if (open_.empty()) return EBADF;
+  id = {1, fileNamed(open_).id};
   return 0;
 }
 
@@ -96,7 +126,9 @@ std::string MemoryRecordFiles::durable(const std::string& name) const {
 }
 
 void MemoryRecordFiles::setFile(const std::string& name, const std::string& bytes) {
-  files_[name] = File{bytes, bytes};
+  File& file = fileNamed(name);
+  file.durable = bytes;
+  file.live = bytes;
 }
 
 }  // namespace trek

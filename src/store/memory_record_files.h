@@ -21,6 +21,9 @@ class MemoryRecordFiles : public RecordFiles {
   int sync() override;
   int close() override;
   int rename(const std::string& from, const std::string& to) override;
+  int lock() override;
+  int identify(const std::string& name, FileId& id) override;
+  int identifyOpen(FileId& id) override;
 
   /// The bytes a file holds as the program sees them (synced or not).
   std::string contents(const std::string& name) const;
@@ -28,6 +31,12 @@ class MemoryRecordFiles : public RecordFiles {
   std::string durable(const std::string& name) const;
   bool exists(const std::string& name) const { return files_.count(name) != 0; }
   void setFile(const std::string& name, const std::string& bytes);
+  /// Makes the name lead to something that is not a regular file.
+  void setNotRegular(const std::string& name) { files_[name].regular = false; }
+  /// Another copy of the program holds the file's lock (or lets it go).
+  void lockElsewhere(const std::string& name, bool held = true) {
+    files_[name].lockedElsewhere = held;
+  }
   /// A power cut: unsynced writes are lost, except those whose index (in the
   /// order they were made) keep() says the disk had already stored.
   template <typename Keep>
@@ -46,7 +55,11 @@ class MemoryRecordFiles : public RecordFiles {
   struct File {
     std::string durable;
     std::string live;
+    uint64_t id = 0;
+    bool regular = true;
+    bool lockedElsewhere = false;
   };
+  File& fileNamed(const std::string& name);
   struct Write {
     std::string name;
     int64_t offset;
@@ -59,6 +72,7 @@ class MemoryRecordFiles : public RecordFiles {
   std::string open_;
   Access access_ = Access::ReadWrite;
   long calls_ = 0;
+  uint64_t lastId_ = 0;
 };
 
 }  // namespace trek

@@ -5,7 +5,6 @@
 
 #include "app/app.h"
 #include "console/console.h"
-#include "store/folder_lock.h"
 #include "store/log_file.h"
 #include "store/record_files.h"
 #include "store/trip_table.h"
@@ -29,10 +28,28 @@ std::string monthCode(const std::string& month) {
 }  // namespace
 
 void closeOutMonth() {
-  // Another copy working in this folder keeps its log where it is.
-  if (refusedForFolderInUse()) return;
   const std::string closedName = "MILEAGE." + monthCode(systemDate().substr(0, 2));
-  if (int error = recordFiles().rename(kOpenLog, closedName)) {
+  // Only a log this copy holds is renamed: one that another copy is working
+  // on stays where it is, and a name that leads to anything but a regular
+  // file is left alone. A missing log is reported by the rename.
+  bool takenForTheRename = false;
+  if (!holdsLogFile(kOpenLog)) {
+    FileId id;
+    const int error = recordFiles().identify(kOpenLog, id);
+    if (error == kNotRegularFile) {
+      reportFileFailure(FileOp::Open, error);
+      return;
+    }
+    if (error == 0) {
+      if (!takeLogFile(kOpenLog)) return;
+      takenForTheRename = true;
+    }
+  }
+  const int error = recordFiles().rename(kOpenLog, closedName);
+  // The closed month is nobody's log now; the next save that makes a new
+  // "MILEAGE.TRK" holds that one from its creation.
+  if (error == 0 || takenForTheRename) releaseLogFile();
+  if (error) {
     reportFileFailure(FileOp::Rename, error);
     return;
   }

@@ -2,6 +2,7 @@
 #include "store/record_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "console/wait.h"
+#include "store/log_file.h"
 #include "store/trip_table.h"
 
 namespace trek {
@@ -20,6 +23,13 @@ PosixRecordFiles posixFiles;
 RecordFiles* currentFiles = &posixFiles;
 
 bool accessRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+/// A call cut short by a signal is made again, unless the program has been asked to stop.
+bool again(int error) { return error == EINTR && !pendingStop(); }
+
+FileId idOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
 
 }  // namespace
 
@@ -41,15 +51,50 @@ int PosixRecordFiles::open(const std::string& name, Access access) {
       flags |= O_RDONLY;
       break;
   }
-  // A file made now exists on the disk only once its folder is synced too.
+  // Only a regular file is a log. Opening a FIFO would wait for a writer and
+  // opening a device can have effects of its own, so the name is looked at
+  // first, the open does not wait, and what was opened is looked at again.
   struct stat before {};
-  created_ = ::lstat(name.c_str(), &before) != 0 && errno == ENOENT;
+  if (::stat(name.c_str(), &before) == 0) {
+    if (!S_ISREG(before.st_mode)) return kNotRegularFile;
+  } else if (errno != ENOENT) {
+    return errno;
+  }
+  // A file made now exists on the disk only once its folder is synced too.
+  struct stat link {};
+  created_ = ::lstat(name.c_str(), &link) != 0 && errno == ENOENT;
   int fd;
   do {
-    fd = ::open(name.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
+    fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
+  } while (fd < 0 && again(errno));
+  if (fd < 0) return errno == ENXIO || errno == EISDIR ? kNotRegularFile : errno;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return kNotRegularFile;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
+  return 0;
+}
+
+int PosixRecordFiles::lock() {
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return errno;
+  return 0;
+}
+
+int PosixRecordFiles::identify(const std::string& name, FileId& id) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return kNotRegularFile;
+  id = idOf(st);
+  return 0;
+}
+
+int PosixRecordFiles::identifyOpen(FileId& id) {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return errno;
+  id = idOf(st);
   return 0;
 }
 
@@ -65,7 +110,7 @@ int PosixRecordFiles::readRecord(int64_t n, char* record) {
   size_t done = 0;
   while (done < kRecordBytes) {
     ssize_t got = ::pread(fd_, record + done, kRecordBytes - done, start + done);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && again(errno)) continue;
     if (got < 0) return errno;
     if (got == 0) break;
     done += static_cast<size_t>(got);
@@ -79,7 +124,7 @@ int PosixRecordFiles::writeRecord(int64_t n, const char* record) {
   size_t done = 0;
   while (done < kRecordBytes) {
     ssize_t put = ::pwrite(fd_, record + done, kRecordBytes - done, start + done);
-    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && again(errno)) continue;
     if (put < 0) return errno;
     if (put == 0) return ENOSPC;  // stored fewer bytes than asked
     done += static_cast<size_t>(put);
@@ -111,6 +156,7 @@ int PosixRecordFiles::sync() {
 int PosixRecordFiles::close() {
   int fd = fd_;
   fd_ = -1;
+  if (fd < 0) return 0;
   // Linux releases the descriptor even when close fails; EINTR is no failure.
   if (::close(fd) != 0 && errno != EINTR) return errno;
   return 0;
@@ -139,7 +185,11 @@ int PosixRecordFiles::renameByLink(const std::string& from, const std::string& t
   return 0;
 }
 
-void useRecordFiles(RecordFiles* files) { currentFiles = files ? files : &posixFiles; }
+void useRecordFiles(RecordFiles* files) {
+  // A log held open belongs to the record files it was opened by.
+  forgetLogFile();
+  currentFiles = files ? files : &posixFiles;
+}
 RecordFiles& recordFiles() { return *currentFiles; }
 
 int openRecordFile(const std::string& name) {
@@ -151,7 +201,12 @@ int openRecordFile(const std::string& name) {
 }
 
 FileErrorKind failureKind(FileOp op, int error) {
+  // Any lock that cannot be had means another copy may be using the file.
+  if (op == FileOp::Lock) return FileErrorKind::PermissionDenied;
+  if (error == kNotRegularFile) return FileErrorKind::OtherFailure;
   if (op == FileOp::Rename) {
+    // A write-protected disk is named as such, as at every other write.
+    if (error == EROFS) return FileErrorKind::PermissionDenied;
     if (error == ENOENT) return FileErrorKind::FileNotFound;
     if (error == EEXIST || error == EACCES || error == EPERM) {
       return FileErrorKind::FileAlreadyExists;
@@ -179,13 +234,16 @@ OtherCause failureCause(FileOp op) {
     case FileOp::Open:
     case FileOp::Close:
     case FileOp::Rename:
+    case FileOp::Lock:
+    case FileOp::Identify:
       break;
   }
   return OtherCause::General;
 }
 
 void reportFileFailure(FileOp op, int error) {
-  reportFileError(failureKind(op, error), failureCause(op));
+  const OtherCause cause = error == kNotRegularFile ? OtherCause::NotRegularFile : failureCause(op);
+  reportFileError(failureKind(op, error), cause);
 }
 
 bool diskFileName(const std::string& name, std::string& onDisk) {

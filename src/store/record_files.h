@@ -9,7 +9,19 @@
 namespace trek {
 
 /// The operations of the seam, to tell failures apart.
-enum class FileOp { Open, Length, Read, Write, Sync, Close, Rename };
+enum class FileOp { Open, Length, Read, Write, Sync, Close, Rename, Lock, Identify };
+constexpr int kFileOps = 9;
+
+/// What the seam returns, in place of an errno, for a name that leads to
+/// something other than a regular file: a FIFO, a device, a folder, a socket.
+constexpr int kNotRegularFile = 0x10000;
+
+/// The file a name leads to, whatever links lead there.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
 
 /// The access an open asks for.
 enum class Access { ReadWrite, WriteOnly, ReadOnly };
@@ -20,7 +32,9 @@ class RecordFiles {
  public:
   virtual ~RecordFiles() = default;
   /// Opens the named file with the access asked for, creating it empty when
-  /// it is missing. A file still open is closed first.
+  /// it is missing. A file still open is closed first. Anything but a regular
+  /// file (after links are followed) is refused with kNotRegularFile, and the
+  /// open never waits on it.
   virtual int open(const std::string& name, Access access) = 0;
   /// The open file's length in bytes.
   virtual int length(int64_t& bytes) = 0;
@@ -35,6 +49,14 @@ class RecordFiles {
   virtual int close() = 0;
   /// Renames a file, failing with EEXIST rather than replacing one.
   virtual int rename(const std::string& from, const std::string& to) = 0;
+  /// Takes the open file's lock for as long as it stays open, without
+  /// waiting: EWOULDBLOCK while another copy of the program holds it.
+  virtual int lock() = 0;
+  /// The file a name leads to: ENOENT when none, kNotRegularFile when it is
+  /// not a regular file.
+  virtual int identify(const std::string& name, FileId& id) = 0;
+  /// The open file.
+  virtual int identifyOpen(FileId& id) = 0;
 };
 
 /// The real files, through POSIX calls.
@@ -50,6 +72,9 @@ class PosixRecordFiles : public RecordFiles {
   int sync() override;
   int close() override;
   int rename(const std::string& from, const std::string& to) override;
+  int lock() override;
+  int identify(const std::string& name, FileId& id) override;
+  int identifyOpen(FileId& id) override;
   /// The rename where the file system has no no-replace flag: a new link,
   /// then the old name removed.
   static int renameByLink(const std::string& from, const std::string& to);

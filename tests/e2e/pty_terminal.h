@@ -39,6 +39,9 @@ struct PtyOptions {
   std::function<void(const std::string& folder)> prepare;
   /// Keeps every byte the program writes, for output().
   bool keepOutput = false;
+  /// Runs in the child just before the program starts (limits, another user); only
+  /// async-signal-safe calls.
+  std::function<void()> inChild;
 };
 
 /// Starts the program in a folder (a fresh temporary one unless told) on a pseudo-terminal and

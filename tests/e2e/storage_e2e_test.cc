@@ -1,5 +1,7 @@
 // The log's files in a real terminal: close-out, review, and the failures they meet.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -81,22 +83,56 @@ TEST(Storage, CloseOutRenamesTheLogAndReviewOpensItAgain) {
   EXPECT_TRUE(shows(t, menuAfter('x')));
 }
 
-TEST(Storage, FullDiskAtTheFirstSaveIsReportedAndTheMenuComesBack) {
+TEST(Storage, SavePastTheFileSizeLimitIsReportedAndQuitSavesTheTripsOnceThereIsRoom) {
+  std::string tenTrips;
+  for (int i = 0; i < 10; ++i) {
+    tenTrips += logRecord("Trip " + std::to_string(i), "11-05-1993", "00012345.6", "00012400.0",
+                          " 54.40039");
+  }
+  constexpr rlim_t kLimit = 10 * 74 + 60;  // room for 60 bytes of an eleventh record
   PtyOptions options;
-  options.prepare = [](const std::string& folder) {
-    ASSERT_EQ(symlink("/dev/full", (folder + "/MILEAGE.TRK").c_str()), 0);
+  options.prepare = [&](const std::string& folder) {
+    writeFile(folder + "/MILEAGE.TRK", tenTrips);
+  };
+  options.inChild = [] {
+    struct rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = kLimit;
+    setrlimit(RLIMIT_FSIZE, &limit);
   };
   PtyTerminal t(options);
   reachMenu(t);
   t.send("a");
-  ASSERT_TRUE(showsText(t, 2, 8, "Customer/Destination"));
+  ASSERT_TRUE(t.waitUntil([&] { return t.cell(4, 3).ch == U'_'; })) << t.dump();
   t.send("x\r11051993000123456000124000");
   ASSERT_TRUE(showsText(t, 25, 32, "Continue Entry? "));
+  t.send("y");
+  ASSERT_TRUE(t.waitUntil([&] { return t.cell(5, 3).ch == U'_'; })) << t.dump();
+  t.send("y\r11051993000124000000124100");
+  ASSERT_TRUE(showsText(t, 25, 32, "Continue Entry? "));
+  const int bellsBefore = t.bells();
   t.send("n");
-  expectFailureReport(t, " Disk Full,  Free up some space and try again!");
+  // Both new records lie past the limit: the program sees EFBIG, not SIGXFSZ, and goes on.
+  const std::string full = " Disk Full,  Free up some space and try again!";
+  expectFailureReport(t, full);
+  ASSERT_TRUE(t.waitUntil([&] { return t.bells() == bellsBefore + 2; })) << t.bells();
+  ASSERT_TRUE(showsText(t, 25, 17, full));
+  t.send("x");  // ends the second report's pause
   ASSERT_TRUE(shows(t, menuScreen()));
-  t.send("x");
-  EXPECT_TRUE(shows(t, menuAfter('x')));
+  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK").substr(0, 740), tenTrips);
+
+  // Room again: Quit makes the failed save once more before it ends.
+  struct rlimit unlimited {};
+  getrlimit(RLIMIT_FSIZE, &unlimited);
+  unlimited.rlim_cur = unlimited.rlim_max;
+  ASSERT_EQ(prlimit(t.pid(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
+  t.send("q");
+  const int status = t.waitForExit(std::chrono::seconds(10));
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"),
+            tenTrips + logRecord("X", "11-05-1993", "00012345.6", "00012400.0", " 54.40039") +
+                logRecord("Y", "11-05-1993", "00012400.0", "00012410.0", " 10"));
 }
 
 }  // namespace

@@ -75,39 +75,52 @@ class FlakyDisk : public RecordFiles {
   explicit FlakyDisk(uint32_t seed) : rng_(seed) {}
   int open(const std::string& name, Access access) override {
     name_ = name;
-    wrote_ = false;
-    read_ = false;
-    clean_ = true;
-    unreadNow_.clear();
+    startSave();
     return pass(disk_.open(name, access));
   }
-  int length(int64_t& bytes) override { return pass(disk_.length(bytes)); }
+  int length(int64_t& bytes) override {
+    // Only a load asks for the length: the records it cannot read start afresh.
+    unread_.clear();
+    startSave();
+    return pass(disk_.length(bytes));
+  }
   int readRecord(int64_t n, char* record) override {
-    read_ = true;
     int error = pass(disk_.readRecord(n, record));
-    if (error) unreadNow_.insert(static_cast<int>(n));
+    if (error) unread_.insert(static_cast<int>(n));
     return error;
   }
   int writeRecord(int64_t n, const char* record) override {
     wrote_ = true;
     return pass(disk_.writeRecord(n, record));
   }
-  int sync() override { return pass(disk_.sync()); }
-  int close() override {
-    int error = pass(disk_.close());
-    if (read_) unread_ = unreadNow_;  // a load: these records stayed unread
-    if (wrote_ && clean_) checkSave();
+  int sync() override {
+    // Every save ends with a sync: what it wrote is checked then.
+    const int error = pass(disk_.sync());
+    if (wrote_ && clean_ && error == 0) checkSave();
+    startSave();
     return error;
   }
+  int close() override { return pass(disk_.close()); }
   int rename(const std::string& from, const std::string& to) override {
     return pass(disk_.rename(from, to));
   }
+  int lock() override { return pass(disk_.lock()); }
+  int identify(const std::string& name, FileId& id) override {
+    // A save of the log held starts by looking at its name.
+    startSave();
+    return pass(disk_.identify(name, id));
+  }
+  int identifyOpen(FileId& id) override { return pass(disk_.identifyOpen(id)); }
 
   long injected = 0;
   long savesChecked = 0;
   long recordsChecked = 0;
 
  private:
+  void startSave() {
+    wrote_ = false;
+    clean_ = true;
+  }
   int pass(int result) {
     static const int kErrors[] = {EIO, ENOSPC, EACCES, ENOMEDIUM, EMEDIUMTYPE, EROFS, EMFILE};
     if (rng_() % 400 == 0) {
@@ -136,9 +149,7 @@ class FlakyDisk : public RecordFiles {
   std::mt19937 rng_;
   std::string name_;
   bool wrote_ = false;
-  bool read_ = false;
   bool clean_ = true;
-  std::set<int> unreadNow_;
   std::set<int> unread_;
 };
 
