@@ -15,6 +15,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -277,6 +278,14 @@ struct termios savedOutputModes;
 bool inputModesSaved = false;
 bool outputModesSaved = false;
 bool outputIsOtherTerminal = false;
+// ncurses writes into this pipe, never to the terminal itself: a terminal that stops taking
+// output (a stalled link) must not hold the program in a write it cannot leave.
+int outputRead = -1;
+FILE* outputFile = nullptr;
+int stdoutFlags = 0;
+/// Output kept for a terminal that has stopped taking it, at most; beyond this it is dropped
+/// and the whole screen is drawn again once the terminal takes output again.
+constexpr size_t kMaxHeldOutput = 1 << 20;
 
 constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGSYS, SIGXCPU};
@@ -298,8 +307,10 @@ void onResize(int) {
 void onCrash(int signal) {
   if (terminalHeld) {
     terminalHeld = 0;
+    fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags | O_NONBLOCK);  // a stalled terminal is left be
     const ssize_t r = ::write(STDOUT_FILENO, resetText, resetLength);
     (void)r;
+    fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags);
     if (outputModesSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &savedOutputModes);
     if (inputModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedInputModes);
   }
@@ -409,6 +420,11 @@ class NcursesConsole final : public TerminalConsole {
   void waitForInput(const SteadyClock::time_point* until);
   std::string takeKey(const SteadyClock::time_point* until, bool mayWait);
   void terminalGone();
+  /// Sends what ncurses has written to the terminal, waiting for it until the deadline at most.
+  void flushOutput(SteadyClock::time_point deadline);
+  /// The deadline of a flush now: a second from now, or, once a stop is being acted on, the
+  /// second that began then, so that a terminal that takes nothing holds the stop up no longer.
+  SteadyClock::time_point flushDeadline() const;
 
   SCREEN* screen_;
   bool held_ = true;
@@ -422,6 +438,8 @@ class NcursesConsole final : public TerminalConsole {
   bool noticeShown_ = false;
   bool gone_ = false;
   bool stopping_ = false;
+  SteadyClock::time_point stopFlushUntil_{};
+  std::string output_;  // written by ncurses, not yet taken by the terminal
   std::string input_;
   SteadyClock::time_point lastInput_{};
   // The run of polls under way: when it began, how many polls it has had, and until when the
@@ -481,13 +499,21 @@ void NcursesConsole::restore() {
   held_ = false;
   terminalHeld = 0;
   if (!gone_) {
+    // However the program ends, the terminal gets a second to take the last of its output.
+    stopping_ = true;
+    stopFlushUntil_ = SteadyClock::now() + std::chrono::seconds(1);
     draw();  // the last screen, as a terminal without a second screen keeps showing it
     endwin();
+    flushOutput(stopFlushUntil_);
   }
   if (outputModesSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &savedOutputModes);
   if (inputModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedInputModes);
   delscreen(screen_);
   screen_ = nullptr;
+  if (outputFile) std::fclose(outputFile);
+  outputFile = nullptr;
+  if (outputRead >= 0) ::close(outputRead);
+  outputRead = -1;
   removeSignalHandlers();
   clearPendingStop();
   pendingResize = 0;
@@ -499,6 +525,7 @@ void NcursesConsole::ring() {
   if (gone_) return;
   draw();  // the bell sounds over what was written before it
   ::beep();
+  flushOutput(flushDeadline());
 }
 
 void NcursesConsole::takeSignals() {
@@ -506,6 +533,7 @@ void NcursesConsole::takeSignals() {
     const int signal = pendingStop();
     clearPendingStop();
     stopping_ = true;
+    stopFlushUntil_ = SteadyClock::now() + std::chrono::seconds(1);
     stopRequested(signal);
   }
   if (pendingResize) {
@@ -537,6 +565,7 @@ void NcursesConsole::showSizeNotice() {
   mvwaddnstr(stdscr, 0, 0, notice.c_str(), COLS);
   curs_set(0);
   wrefresh(stdscr);
+  flushOutput(flushDeadline());
   noticeShown_ = true;
 }
 
@@ -597,9 +626,50 @@ void NcursesConsole::draw() {
   if (visible != shownCursorVisible_ && !visible) curs_set(0);  // hidden before drawing
   wrefresh(stdscr);
   if (visible != shownCursorVisible_ && visible) curs_set(1);  // shown once in place
+  flushOutput(flushDeadline());
   shownCursorVisible_ = visible;
   dirty_ = false;
   repaintAll_ = false;
+}
+
+SteadyClock::time_point NcursesConsole::flushDeadline() const {
+  return stopping_ ? stopFlushUntil_ : SteadyClock::now() + std::chrono::seconds(1);
+}
+
+void NcursesConsole::flushOutput(SteadyClock::time_point deadline) {
+  if (outputFile) std::fflush(outputFile);
+  char buffer[16384];
+  ssize_t n;
+  while ((n = ::read(outputRead, buffer, sizeof buffer)) > 0) {
+    output_.append(buffer, static_cast<size_t>(n));
+  }
+  if (gone_) output_.clear();
+  while (!output_.empty()) {
+    // Non-blocking only for this write: the terminal's file is shared with the shell.
+    fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags | O_NONBLOCK);
+    n = ::write(STDOUT_FILENO, output_.data(), output_.size());
+    const int error = errno;
+    fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags);
+    if (n > 0) {
+      output_.erase(0, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && error == EINTR && !pendingStop()) continue;
+    if (n < 0 && (error == EAGAIN || error == EINTR)) {
+      if (SteadyClock::now() < deadline &&
+          waitForDescriptor(STDOUT_FILENO, POLLOUT, deadline) == WaitResult::kReady) {
+        continue;
+      }
+      break;  // the rest goes at the next wait, or never
+    }
+    output_.clear();  // the terminal has gone: the key wait finds out
+    break;
+  }
+  if (output_.size() > kMaxHeldOutput) {
+    output_.clear();
+    repaintAll_ = true;
+    clearok(curscr, TRUE);
+  }
 }
 
 void NcursesConsole::terminalGone() {
@@ -612,9 +682,12 @@ void NcursesConsole::terminalGone() {
 }
 
 void NcursesConsole::waitForInput(const SteadyClock::time_point* until) {
-  struct pollfd fds[3] = {
-      {STDIN_FILENO, POLLIN, 0}, {wakeDescriptor(), POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
-  const nfds_t count = outputIsOtherTerminal ? 3 : 2;
+  if (pendingStop() && !stopping_) return;
+  const bool outputWaiting = !output_.empty();
+  struct pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+                          {wakeDescriptor(), POLLIN, 0},
+                          {STDOUT_FILENO, static_cast<short>(outputWaiting ? POLLOUT : 0), 0}};
+  const nfds_t count = outputIsOtherTerminal || outputWaiting ? 3 : 2;
   struct timespec timeout {};
   if (until) {
     const auto left = std::max(SteadyClock::duration::zero(), *until - SteadyClock::now());
@@ -637,7 +710,10 @@ void NcursesConsole::waitForInput(const SteadyClock::time_point* until) {
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     terminalGone();
   }
-  if (count == 3 && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))) terminalGone();
+  if (outputIsOtherTerminal && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    terminalGone();
+  }
+  if (outputWaiting && (fds[2].revents & POLLOUT)) flushOutput(SteadyClock::now());
 }
 
 std::string NcursesConsole::takeKey(const SteadyClock::time_point* until, bool mayWait) {
@@ -747,16 +823,34 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& whyNot) {
   outputIsOtherTerminal =
       fstat(STDIN_FILENO, &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev != out.st_rdev;
 
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    whyNot = std::string("no pipe for the screen: ") + std::strerror(errno);
+    return nullptr;
+  }
+  fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);  // room for many whole screens, where allowed
+  outputRead = ends[0];
+  outputFile = fdopen(ends[1], "w");
+  stdoutFlags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (stdoutFlags < 0) stdoutFlags = 0;
+  stdoutFlags &= ~O_NONBLOCK;
+
   installSignalHandlers();
-  SCREEN* screen = newterm(type, stdout, stdin);
+  SCREEN* screen = outputFile ? newterm(type, outputFile, stdin) : nullptr;
   if (screen == nullptr) {
     removeSignalHandlers();
+    if (outputFile) std::fclose(outputFile);
+    ::close(outputRead);
+    outputFile = nullptr;
+    outputRead = -1;
     whyNot = "the terminal type \"" + std::string(type) + "\" cannot be used";
     return nullptr;
   }
   set_term(screen);
-  if (outputIsOtherTerminal && inputModesSaved) {
-    // ncurses sets the modes of the output terminal; keys come from another one.
+  if (inputModesSaved) {
+    // ncurses writes into a pipe and so cannot set the terminal's modes: keys are read raw,
+    // as they come, without echo; output is left as the terminal had it.
     struct termios keyModes = savedInputModes;
     cfmakeraw(&keyModes);
     keyModes.c_oflag = savedInputModes.c_oflag;

@@ -1,7 +1,9 @@
 // Helpers the end-to-end tests share: waiting for screens and texts, prepared log files.
 #include "e2e_support.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <fstream>
@@ -95,6 +97,37 @@ std::string today() {
   char text[16];
   std::strftime(text, sizeof text, "%m-%d-%Y", &local);
   return text;
+}
+
+void expectRestored(const PtyTerminal& t) {
+  EXPECT_FALSE(t.altScreen());
+  EXPECT_TRUE(t.cursorVisible());
+  EXPECT_TRUE(t.penIsReset());
+  const struct termios before = t.modesAtStart();
+  const struct termios now = t.modesNow();
+  EXPECT_EQ(now.c_lflag, before.c_lflag) << "echo and line mode";
+  EXPECT_EQ(now.c_iflag, before.c_iflag);
+  EXPECT_EQ(now.c_oflag, before.c_oflag);
+}
+
+void typeTrip(PtyTerminal& t, int row, const std::string& destination) {
+  ASSERT_TRUE(t.waitUntil([&] { return t.cell(row, 3).ch == U'_'; })) << t.dump();
+  t.send(destination + "\r11051993000123456000124000");
+  ASSERT_TRUE(showsText(t, 25, 32, "Continue Entry? "));
+}
+
+std::string trip(const std::string& destination) {
+  return logRecord(destination, "11-05-1993", "00012345.6", "00012400.0", " 54.40039");
+}
+
+namespace {
+constexpr uid_t kNobody = 65534;
+}
+
+bool canRunAsNobody() { return geteuid() == 0; }
+
+void becomeNobody() {
+  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
 }
 
 }  // namespace trek::e2e

@@ -42,4 +42,18 @@ bool fileExists(const std::string& path);
 /// The local date as the program shows it, MM-DD-YYYY.
 std::string today();
 
+/// The terminal as it was before the program: main screen, cursor shown, plain pen, modes.
+void expectRestored(const PtyTerminal& t);
+
+/// Types one whole trip at the destination's first position on row; waits for
+/// "Continue Entry? ".
+void typeTrip(PtyTerminal& t, int row, const std::string& destination);
+/// The record typeTrip saves for a destination as the editor shows it ("first" as "First").
+std::string trip(const std::string& destination);
+
+/// True when the tests may start the program as nobody (they run as root).
+bool canRunAsNobody();
+/// For PtyOptions::inChild: the program runs as the user nobody, with no groups.
+void becomeNobody();
+
 }  // namespace trek::e2e

@@ -161,7 +161,9 @@ void PtyTerminal::onOutput(const char* s, size_t len, void* user) {
 
 void PtyTerminal::send(std::string_view bytes) {
   size_t done = 0;
+  const auto giveUp = SteadyClock::now() + std::chrono::seconds(2);
   while (done < bytes.size() && master_ >= 0) {
+    if (!reading_ && SteadyClock::now() > giveUp) break;
     const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
@@ -175,6 +177,10 @@ void PtyTerminal::send(std::string_view bytes) {
 
 void PtyTerminal::pump(int timeoutMs) {
   if (master_ < 0) return;
+  if (!reading_) {
+    poll(nullptr, 0, timeoutMs);
+    return;
+  }
   struct pollfd p = {master_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return;
   char buffer[4096];

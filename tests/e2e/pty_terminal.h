@@ -61,6 +61,9 @@ class PtyTerminal {
                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
   /// Reads what the program wrote for a while, so that a test can see nothing else came.
   void drainFor(std::chrono::milliseconds time);
+  /// false: the terminal stops taking the program's output, as a stalled link does; waits
+  /// still pass their time, and a send gives up after two seconds of keys not taken.
+  void setReading(bool reading) { reading_ = reading; }
 
   /// Row and column count from 1.
   ScreenCell cell(int row, int col) const;
@@ -85,6 +88,7 @@ class PtyTerminal {
   void hangUp();
 
   pid_t pid() const { return pid_; }
+  int masterForTest() const { return master_; }
   /// Waits for the program to end; its wait status, or -1 when it did not end in time.
   int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
   /// The terminal modes as they were before the program started.
@@ -109,6 +113,7 @@ class PtyTerminal {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTermState* state_ = nullptr;
+  bool reading_ = true;
   bool cursorVisible_ = true;
   bool altScreen_ = false;
   int bells_ = 0;

@@ -14,17 +14,6 @@ namespace {
 
 const std::string kDenied = " Permission Denied,  File in use or Read only!";
 
-/// Types one whole trip at the destination's first position; waits for "Continue Entry? ".
-void typeTrip(PtyTerminal& t, int row, const std::string& destination) {
-  ASSERT_TRUE(t.waitUntil([&] { return t.cell(row, 3).ch == U'_'; })) << t.dump();
-  t.send(destination + "\r11051993000123456000124000");
-  ASSERT_TRUE(showsText(t, 25, 32, "Continue Entry? "));
-}
-
-std::string trip(const std::string& destination) {
-  return logRecord(destination, "11-05-1993", "00012345.6", "00012400.0", " 54.40039");
-}
-
 TEST(Safety, SecondCopyInTheSameFolderIsRefusedAndCannotOverwriteTheLog) {
   const std::string log = trip("First") + trip("Second");
   PtyOptions options;

@@ -115,10 +115,9 @@ TEST(Storage, SavePastTheFileSizeLimitIsReportedAndQuitSavesTheTripsOnceThereIsR
   // Both new records lie past the limit: the program sees EFBIG, not SIGXFSZ, and goes on.
   const std::string full = " Disk Full,  Free up some space and try again!";
   expectFailureReport(t, full);
+  // The second report, for the second record, goes by itself.
   ASSERT_TRUE(t.waitUntil([&] { return t.bells() == bellsBefore + 2; })) << t.bells();
-  ASSERT_TRUE(showsText(t, 25, 17, full));
-  t.send("x");  // ends the second report's pause
-  ASSERT_TRUE(shows(t, menuScreen()));
+  ASSERT_TRUE(shows(t, menuScreen(), std::chrono::seconds(10)));
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK").substr(0, 740), tenTrips);
 
   // Room again: Quit makes the failed save once more before it ends.

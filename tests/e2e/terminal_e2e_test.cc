@@ -20,18 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// The terminal as it was before the program: main screen, cursor shown, plain pen, modes.
-void expectRestored(const PtyTerminal& t) {
-  EXPECT_FALSE(t.altScreen());
-  EXPECT_TRUE(t.cursorVisible());
-  EXPECT_TRUE(t.penIsReset());
-  const struct termios before = t.modesAtStart();
-  const struct termios now = t.modesNow();
-  EXPECT_EQ(now.c_lflag, before.c_lflag) << "echo and line mode";
-  EXPECT_EQ(now.c_iflag, before.c_iflag);
-  EXPECT_EQ(now.c_oflag, before.c_oflag);
-}
-
 TEST(Terminal, TitleScreenWithItsShadow) {
   PtyTerminal t;
   ASSERT_TRUE(shows(t, titleScreen()));

@@ -1,0 +1,234 @@
+// No trip lost and no hang in a hostile folder or terminal: logs that are not files, logs other
+// copies reach by links or through a folder they cannot read, a terminal that takes no output.
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "pty_terminal.h"
+#include "screen_model.h"
+
+namespace trek::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+const std::string kDenied = " Permission Denied,  File in use or Read only!";
+const std::string kNotAFile = " Not A Log File,  Must be a regular file!     ";
+
+struct NotAFile {
+  const char* name;
+  bool asNobody;
+  std::function<void(const std::string& log)> make;
+  std::function<bool(const std::string& log)> unchanged;
+};
+
+void PrintTo(const NotAFile& c, std::ostream* os) { *os << c.name; }
+
+class LogThatIsNotAFile : public ::testing::TestWithParam<NotAFile> {};
+
+// Nothing is read or written, nothing waits: each load, save and close-out is refused with its
+// own message, and the program goes on and quits as usual.
+TEST_P(LogThatIsNotAFile, IsRefusedAtEveryStepAndLeftAsItWas) {
+  const NotAFile& c = GetParam();
+  if (c.asNobody && !canRunAsNobody()) GTEST_SKIP() << "running as nobody needs root";
+  PtyOptions options;
+  options.prepare = [&](const std::string& folder) {
+    c.make(folder + "/MILEAGE.TRK");
+    if (c.asNobody) chmod(folder.c_str(), 0777);
+  };
+  if (c.asNobody) options.inChild = becomeNobody;
+  PtyTerminal t(options);
+  ASSERT_TRUE(shows(t, titleScreen()));
+  t.send(" ");
+  expectFailureReport(t, kNotAFile);  // the load
+  ASSERT_TRUE(shows(t, menuScreen()));
+  t.send("a");
+  typeTrip(t, 4, "kept");
+  t.send("n");
+  expectFailureReport(t, kNotAFile);  // the save
+  ASSERT_TRUE(shows(t, menuScreen()));
+  t.send("c");
+  expectFailureReport(t, kNotAFile);  // the close-out
+  ASSERT_TRUE(shows(t, menuScreen()));
+  t.send("q");
+  expectFailureReport(t, kNotAFile);  // Quit tries the failed save once more
+  const int status = t.waitForExit(10s);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expectRestored(t);
+  const std::string log = t.folder() + "/MILEAGE.TRK";
+  EXPECT_TRUE(c.unchanged(log));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(t.folder())) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"MILEAGE.TRK"}) << "nothing renamed or made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LogThatIsNotAFile,
+    ::testing::Values(
+        NotAFile{"Fifo", false, [](const std::string& log) { mkfifo(log.c_str(), 0644); },
+                 [](const std::string& log) { return fs::is_fifo(log); }},
+        // As an ordinary user a FIFO it may only write to would block its open for ever.
+        NotAFile{"WriteOnlyFifoAsNobody", true,
+                 [](const std::string& log) { mkfifo(log.c_str(), 0222); },
+                 [](const std::string& log) { return fs::is_fifo(log); }},
+        NotAFile{"LinkToDevNull", false,
+                 [](const std::string& log) { fs::create_symlink("/dev/null", log); },
+                 [](const std::string& log) { return fs::read_symlink(log) == "/dev/null"; }},
+        NotAFile{"Folder", false,
+                 [](const std::string& log) {
+                   fs::create_directory(log);
+                   writeFile(log + "/inside", "kept");
+                 },
+                 [](const std::string& log) { return readFile(log + "/inside") == "kept"; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/// Removes the other entries than MILEAGE.TRK the test above must not find.
+struct SecondCopyCase {
+  const char* name;
+  bool asNobody;
+  /// Makes the second copy's folder lead to the first copy's log; empty: the same folder.
+  std::function<void(const std::string& firstLog, const std::string& folder)> link;
+};
+
+void PrintTo(const SecondCopyCase& c, std::ostream* os) { *os << c.name; }
+
+class SecondCopy : public ::testing::TestWithParam<SecondCopyCase> {};
+
+// Two copies never both save into one file, whatever leads the second to it.
+TEST_P(SecondCopy, IsRefusedTheFirstCopysLogAndCannotOverwriteIt) {
+  const SecondCopyCase& c = GetParam();
+  if (c.asNobody && !canRunAsNobody()) GTEST_SKIP() << "running as nobody needs root";
+  const std::string log = trip("First") + trip("Second");
+  PtyOptions options;
+  options.prepare = [&](const std::string& folder) {
+    writeFile(folder + "/MILEAGE.TRK", log);
+    if (c.asNobody) {
+      chmod((folder + "/MILEAGE.TRK").c_str(), 0666);
+      chmod(folder.c_str(), 0333);  // the folder cannot be read, only entered and written
+    }
+  };
+  if (c.asNobody) options.inChild = becomeNobody;
+  PtyTerminal first(options);
+  reachMenu(first);
+
+  PtyOptions second;
+  if (c.link) {
+    second.prepare = [&](const std::string& folder) {
+      c.link(first.folder() + "/MILEAGE.TRK", folder + "/MILEAGE.TRK");
+    };
+  } else {
+    second.folder = first.folder();
+  }
+  if (c.asNobody) second.inChild = becomeNobody;
+  PtyTerminal other(second);
+  ASSERT_TRUE(shows(other, titleScreen()));
+  other.send(" ");
+  expectFailureReport(other, kDenied);  // its load
+  ASSERT_TRUE(shows(other, menuScreen()));
+  other.send("a");
+  typeTrip(other, 4, "intruder");
+  other.send("n");
+  expectFailureReport(other, kDenied);  // its save
+  ASSERT_TRUE(shows(other, menuScreen()));
+  other.send("c");
+  expectFailureReport(other, kDenied);  // its close-out
+  ASSERT_TRUE(shows(other, menuScreen()));
+  EXPECT_EQ(readFile(first.folder() + "/MILEAGE.TRK"), log);
+
+  first.send("a");
+  typeTrip(first, 4, "third");
+  first.send("n");
+  ASSERT_TRUE(shows(first, menuScreen()));
+  EXPECT_EQ(readFile(first.folder() + "/MILEAGE.TRK"), log + trip("Third"));
+  if (c.asNobody) chmod(first.folder().c_str(), 0700);  // so that the folder can be removed
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SecondCopy,
+    ::testing::Values(SecondCopyCase{"SymlinkFromAnotherFolder", false,
+                                     [](const std::string& log, const std::string& link) {
+                                       fs::create_symlink(log, link);
+                                     }},
+                      SecondCopyCase{"HardLinkFromAnotherFolder", false,
+                                     [](const std::string& log, const std::string& link) {
+                                       fs::create_hard_link(log, link);
+                                     }},
+                      SecondCopyCase{"UnreadableFolderAsNobody", true, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class StalledTerminal : public ::testing::TestWithParam<int> {};
+
+// The finished trips reach the disk at a stop even when the terminal has stopped taking output
+// (a stalled link), and the program still ends, soon, giving the terminal its modes back.
+TEST_P(StalledTerminal, StopSavesTheTripsAtOnceAndTheProgramEnds) {
+  const int signal = GetParam();
+  PtyTerminal t;
+  reachMenu(t);
+  t.send("a");
+  typeTrip(t, 4, "first");
+  t.send("y");
+  ASSERT_TRUE(t.waitUntil([&] { return t.cell(5, 3).ch == U'_'; })) << t.dump();
+
+  // Keys that redraw the field over and over, far more output than the terminal holds.
+  t.setReading(false);
+  std::string keys;
+  for (int i = 0; i < 6000; ++i) keys += "x\x7f";
+  t.send(keys);
+  // The terminal is full once the program's output waits unread; it then has the time of a few
+  // hundred keys to run into the limit (and, as it once did, to get stuck in a write).
+  int unread = 0;
+  ASSERT_TRUE(t.waitUntil([&] {
+    ioctl(t.masterForTest(), FIONREAD, &unread);
+    return unread >= 4000;
+  })) << unread;
+  t.drainFor(500ms);
+  const std::string log = t.folder() + "/MILEAGE.TRK";
+  ASSERT_EQ(readFile(log), "");
+
+  const auto stop = SteadyClock::now();
+  kill(t.pid(), signal);
+  bool saved = false;
+  while (!saved && SteadyClock::now() - stop < 5s) {
+    saved = readFile(log) == trip("First");
+    if (!saved) usleep(5000);
+  }
+  const auto savedAfter = SteadyClock::now() - stop;
+  EXPECT_TRUE(saved) << "nothing saved while the terminal takes nothing";
+  // The exit waits a second at most for the terminal.
+  int status = -1;
+  while (SteadyClock::now() - stop < 8s && waitpid(t.pid(), &status, WNOHANG) == 0) usleep(5000);
+  const auto endedAfter = SteadyClock::now() - stop;
+  std::printf("stalled terminal, signal %d: saved after %lld ms, ended after %lld ms\n", signal,
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(savedAfter).count()),
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(endedAfter).count()));
+  ASSERT_TRUE(WIFEXITED(status)) << "still running: " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+  EXPECT_EQ(readFile(log), trip("First"));
+  const struct termios before = t.modesAtStart();
+  const struct termios now = t.modesNow();
+  EXPECT_EQ(now.c_lflag, before.c_lflag) << "echo and line mode";
+  EXPECT_EQ(now.c_iflag, before.c_iflag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return info.param == SIGTERM ? "Term" : "HangUp";
+                         });
+
+}  // namespace
+}  // namespace trek::e2e
