@@ -1,6 +1,7 @@
 // A stop in the middle of Add Records saves the finished trips and not the one being typed.
 #include <cerrno>
 #include <csignal>
+#include <vector>
 
 #include "app/app.h"
 #include "console/console.h"
@@ -82,6 +83,42 @@ TEST(StopSave, FailuresOfTheStopSaveAreShownWithoutAPause) {
   EXPECT_EQ(con.polls(), before);
   EXPECT_EQ(con.bells(), 1);
   EXPECT_FALSE(entryUnsaved);
+  endPauses(false);
+  useRecordFiles(nullptr);
+}
+
+/// Notes, at each bell, the bytes the log holds on the disk then.
+class DiskWatchingConsole : public MemoryConsole {
+ public:
+  std::vector<size_t> logSizeAtBells;
+
+ protected:
+  void ring() override {
+    logSizeAtBells.push_back(readFile("MILEAGE.TRK").size());
+    MemoryConsole::ring();
+  }
+};
+
+TEST(StopSave, FailuresOfTheStopSaveAreShownOnlyOnceItsTripsAreOnTheDisk) {
+  testing::TempFolder folder;
+  DiskWatchingConsole con;
+  useConsole(&con);
+  PosixRecordFiles posix;
+  FaultyRecordFiles faulty(posix);
+  useRecordFiles(&faulty);
+  resetTripTable();
+  con.type("one\r11051993000123456000124000y");
+  con.type("two\r11051993000123456000124000y");
+  con.type("three\r11051993000123456000124000");
+  try {
+    addRecords();
+  } catch (const KeysExhausted&) {
+  }
+  // The first record fails: its report waits until the other two are written.
+  faulty.fail(FileOp::Write, 1, EIO);
+  saveFinishedTrips(SIGTERM);
+  EXPECT_EQ(con.logSizeAtBells, std::vector<size_t>{3u * kRecordBytes});
+  EXPECT_EQ(con.text(25, 17, 46), std::string(46, ' '));
   endPauses(false);
   useRecordFiles(nullptr);
 }
