@@ -43,6 +43,6 @@ int main(int argc, char** argv) {
   trek::saveFinishedTripsOnStop();
   trek::useConsole(terminal.get());
   int status = trek::runProgram();
-  terminal->restore();
+  terminal->restore(true);
   return status;
 }

@@ -29,6 +29,7 @@ void writeLine(const std::string& text) { current->writeLine(text); }
 int readKey() { return current->readKey(); }
 std::string pollKey() { return current->pollKey(); }
 void beep() { current->beep(); }
+void showScreenNow() { current->present(); }
 
 int centredColumn(int length) {
   // 40 - L/2 is a whole number or an exact half; halves go to the even side.

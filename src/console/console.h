@@ -46,6 +46,9 @@ void writeLine(const std::string& text);
 int readKey();
 std::string pollKey();
 void beep();
+/// Puts what was drawn on the user's screen now: before a load, a save, a rename or a report,
+/// each of which may wait on a slow disk or printer.
+void showScreenNow();
 
 /// The column where a text of this length starts when centred: 40 - L/2,
 /// exact halves to the even neighbour.

@@ -52,11 +52,27 @@ namespace {
 
 int reports = 0;
 bool holding = false;
+bool inRun = false;
+bool lastInRun = false;  // a failure of the run is the last thing that happened
+FileErrorKind lastKind = FileErrorKind::OtherFailure;
+OtherCause lastCause = OtherCause::General;
 std::vector<std::pair<FileErrorKind, OtherCause>> held;
 
 }  // namespace
 
 int failureReports() { return reports; }
+
+void beginFailureRun() {
+  inRun = true;
+  lastInRun = false;
+}
+
+void stepSucceeded() { lastInRun = false; }
+
+void endFailureRun() {
+  inRun = false;
+  lastInRun = false;
+}
 
 void holdFailureReports() { holding = true; }
 
@@ -72,6 +88,13 @@ void showHeldReports() {
 
 void reportFileError(FileErrorKind kind, OtherCause cause) {
   ++reports;
+  if (inRun) {
+    const bool repeat = lastInRun && kind == lastKind && cause == lastCause;
+    lastInRun = true;
+    lastKind = kind;
+    lastCause = cause;
+    if (repeat) return;
+  }
   if (holding) {
     held.emplace_back(kind, cause);
     return;

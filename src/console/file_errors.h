@@ -37,8 +37,25 @@ std::string failureMessage(FileErrorKind kind, OtherCause cause = OtherCause::Ge
 /// next step. Leaves the colours at 0 on 0.
 void reportFileError(FileErrorKind kind, OtherCause cause = OtherCause::General);
 
-/// How many failures have been reported (or held back) so far in the run.
+/// How many failures have been reported (or held back, or passed over as repeats) so far.
 int failureReports();
+
+/// Within a run of steps (one save, one load, one printed report), a failure of the same kind
+/// and cause as the one reported just before is not reported again until a step has succeeded
+/// in between: one fault that fails every record or line shows once, and an intermittent fault
+/// shows each time it comes back. The run's steps are all still tried.
+void beginFailureRun();
+/// A step of the run succeeded: the next failure is reported whatever it is.
+void stepSucceeded();
+void endFailureRun();
+
+/// A run of steps for as long as it lives.
+struct FailureRun {
+  FailureRun() { beginFailureRun(); }
+  ~FailureRun() { endFailureRun(); }
+  FailureRun(const FailureRun&) = delete;
+  FailureRun& operator=(const FailureRun&) = delete;
+};
 
 /// While held, failures are only noted; showHeldReports() then shows them in
 /// order. The stop's save holds them, so that nothing waits on the terminal

@@ -236,6 +236,7 @@ TerminalKey decodeEscape(std::string_view in, bool complete) {
     return dropped(i + 1, false);
   }
 
+  if (second == '\t') return keyOf(scanKey(kShiftTab), 2);  // the Linux console's Shift+Tab
   if (const int alt = altScanCode(second)) return keyOf(scanKey(alt), 2);
   return escKey;  // Esc on its own, then whatever follows as its own key
 }
@@ -283,6 +284,8 @@ bool outputIsOtherTerminal = false;
 int outputRead = -1;
 FILE* outputFile = nullptr;
 int stdoutFlags = 0;
+// What puts the cursor at the top left, for a terminal without a second screen; empty otherwise.
+std::string cursorHomeText;
 /// Output kept for a terminal that has stopped taking it, at most; beyond this it is dropped
 /// and the whole screen is drawn again once the terminal takes output again.
 constexpr size_t kMaxHeldOutput = 1 << 20;
@@ -398,14 +401,18 @@ NcursesConsole* heldBy = nullptr;
 class NcursesConsole final : public TerminalConsole {
  public:
   explicit NcursesConsole(SCREEN* screen) : screen_(screen) {}
-  ~NcursesConsole() override { restore(); }
+  ~NcursesConsole() override { restore(false); }
 
   void setUp();
-  void restore() override;
+  void restore(bool afterQuit) override;
 
  protected:
   std::string nextKey(bool wait) override;
   void ring() override;
+  void present() override {
+    // The stop's save comes before anything more is sent to the terminal.
+    if (!stopping_) draw();
+  }
   void touched() override {
     dirty_ = true;
     screenChanged_ = true;
@@ -422,6 +429,8 @@ class NcursesConsole final : public TerminalConsole {
   void terminalGone();
   /// Sends what ncurses has written to the terminal, waiting for it until the deadline at most.
   void flushOutput(SteadyClock::time_point deadline);
+  /// Takes what ncurses has written so far out of its pipe.
+  void collectOutput();
   /// The deadline of a flush now: a second from now, or, once a stop is being acted on, the
   /// second that began then, so that a terminal that takes nothing holds the stop up no longer.
   SteadyClock::time_point flushDeadline() const;
@@ -435,6 +444,7 @@ class NcursesConsole final : public TerminalConsole {
   bool repaintAll_ = true;
   int shownCursorVisible_ = -1;  // unknown
   bool tooSmall_ = false;
+  bool stoodStill_ = false;
   bool noticeShown_ = false;
   bool gone_ = false;
   bool stopping_ = false;
@@ -494,7 +504,7 @@ void NcursesConsole::setUp() {
   takeTerminalSize();
 }
 
-void NcursesConsole::restore() {
+void NcursesConsole::restore(bool afterQuit) {
   if (!held_) return;
   held_ = false;
   terminalHeld = 0;
@@ -504,6 +514,10 @@ void NcursesConsole::restore() {
     stopFlushUntil_ = SteadyClock::now() + std::chrono::seconds(1);
     draw();  // the last screen, as a terminal without a second screen keeps showing it
     endwin();
+    // On a terminal without a second screen the blank screen after Quit is what stays: the
+    // shell goes on at its top, not where ncurses leaves the cursor.
+    collectOutput();
+    if (afterQuit) output_ += cursorHomeText;
     flushOutput(stopFlushUntil_);
   }
   if (outputModesSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &savedOutputModes);
@@ -595,6 +609,12 @@ void NcursesConsole::drawCell(int row, int col, const Cell& cell) {
       }
       break;
     case Palette::kMonochrome:
+      if ((cell.fg & 15) == 0 && (cell.bg & 7) == 0) {
+        // Black on black, how a box is wiped, shows as a blank.
+        text[0] = L' ';
+        attrs = A_NORMAL;
+        break;
+      }
       if (bright) attrs |= A_BOLD;
       if ((cell.bg & 7) != 0) attrs |= A_REVERSE;
       break;
@@ -636,14 +656,19 @@ SteadyClock::time_point NcursesConsole::flushDeadline() const {
   return stopping_ ? stopFlushUntil_ : SteadyClock::now() + std::chrono::seconds(1);
 }
 
-void NcursesConsole::flushOutput(SteadyClock::time_point deadline) {
+void NcursesConsole::collectOutput() {
   if (outputFile) std::fflush(outputFile);
   char buffer[16384];
   ssize_t n;
   while ((n = ::read(outputRead, buffer, sizeof buffer)) > 0) {
     output_.append(buffer, static_cast<size_t>(n));
   }
+}
+
+void NcursesConsole::flushOutput(SteadyClock::time_point deadline) {
+  collectOutput();
   if (gone_) output_.clear();
+  ssize_t n;
   while (!output_.empty()) {
     // Non-blocking only for this write: the terminal's file is shared with the shell.
     fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags | O_NONBLOCK);
@@ -728,12 +753,15 @@ std::string NcursesConsole::takeKey(const SteadyClock::time_point* until, bool m
       const TerminalKey k = decodeTerminalKey(input_, complete);
       if (k.kind == TerminalKey::kIncomplete) break;
       input_.erase(0, k.used);
-      if (k.ringBell) ring();
+      // While the size notice shows, a key cannot be seen to do anything: it is refused.
+      if (k.ringBell || (k.kind == TerminalKey::kKey && tooSmall_)) ring();
       if (k.kind == TerminalKey::kKey && !tooSmall_) return k.key;
     }
     if (input_.empty()) {
-      if (polled && until && SteadyClock::now() >= *until) return {};
-      waitForInput(until);
+      // A pause stands still while the screen cannot be seen.
+      if (tooSmall_) stoodStill_ = true;
+      if (polled && until && SteadyClock::now() >= *until && !tooSmall_) return {};
+      waitForInput(tooSmall_ ? nullptr : until);
     } else {
       const auto restDue = lastInput_ + kKeyRestWait;  // the rest of a key that has begun
       waitForInput(&restDue);
@@ -766,13 +794,14 @@ std::string NcursesConsole::nextKey(bool wait) {
     coveredUntil_ = until;
     key = takeKey(&until, true);
   }
-  if (!key.empty()) inRun_ = false;
+  if (!key.empty() || stoodStill_) inRun_ = false;  // a pause that stood still goes on afresh
+  stoodStill_ = false;
   lastPollEnd_ = SteadyClock::now();
   return key;
 }
 
 void restoreHeldTerminal() {
-  if (heldBy) heldBy->restore();
+  if (heldBy) heldBy->restore(false);
 }
 
 }  // namespace
@@ -808,6 +837,15 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& whyNot) {
   // What a crash writes to put the terminal back: normal attributes, the cursor shown, the
   // main screen back.
   const std::string reset = capability("sgr0") + capability("cnorm") + capability("rmcup");
+  cursorHomeText.clear();
+  if (capability("rmcup").empty()) {
+    cursorHomeText = capability("home");
+    if (cursorHomeText.empty()) {
+      const std::string cup = capability("cup");
+      const char* home = tiparm(cup.c_str(), 0, 0);
+      if (home) cursorHomeText = home;
+    }
+  }
   del_curterm(cur_term);
   if (!canMove) {
     whyNot = "the terminal type \"" + std::string(type) + "\" cannot place the cursor";

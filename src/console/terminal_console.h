@@ -17,7 +17,8 @@ class TerminalConsole : public GridConsole {
   /// or output not a terminal, a terminal type terminfo does not know). Draws nothing then.
   static std::unique_ptr<TerminalConsole> open(std::string& whyNot);
   /// Gives the terminal back as it was: colours, cursor, echo and line mode. Safe to call twice.
-  virtual void restore() = 0;
+  /// After Quit the cursor is left at the top left of the blank screen.
+  virtual void restore(bool afterQuit = false) = 0;
 
  protected:
   TerminalConsole() = default;

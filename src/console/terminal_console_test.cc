@@ -41,6 +41,7 @@ TEST_F(TerminalKeys, WholeKeys) {
       {"Backspace as DEL", "\x7f", "\b", 1},
       {"Backspace as BS", "\b", "\b", 1},
       {"Tab", "\t", "\t", 1},
+      {"Shift+Tab on the Linux console", "\x1b\t", scan(15), 2},
       {"Ctrl+A", "\x01", "\x01", 1},
       {"Ctrl+Z", "\x1a", "\x1a", 1},
       {"Ctrl+Space", std::string(1, '\0'), scan(3), 1},

@@ -47,6 +47,9 @@ class TextConsole {
   /// scan code.
   virtual std::string pollKey() = 0;
   virtual void beep() = 0;
+  /// Puts everything written so far on the screen the user sees, before a step that may take
+  /// a while. Key waits and bells do it anyway.
+  virtual void present() {}
 };
 
 }  // namespace trek

@@ -129,6 +129,7 @@ void printReport() {
   printCenteredLine(11, printBoxBottom);
   setColor(14);
   printCenteredLine(10, "   Printing, Please Wait...  ");
+  showScreenNow();  // the box stays in sight while a slow printer takes the lines
 
   printLine("                     Mileage Report for Period Ending: " + systemDate());
   printLine(std::string(80, '-'));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/console.h"
 #include "console/distance_text.h"
 #include "console/file_errors.h"
 #include "store/record_files.h"
@@ -121,6 +122,8 @@ bool stillUnread(int n) {
 }  // namespace
 
 void loadTripTable() {
+  showScreenNow();
+  FailureRun run;
   // The table of a file that cannot be opened is empty, so that no later save
   // writes one month's trips into another month's file.
   std::string name;
@@ -151,6 +154,8 @@ void loadTripTable() {
       reportFileFailure(FileOp::Read, error);
       std::memset(record, ' ', kRecordBytes);  // an unreadable record shows as blanks
       unreadable[n] = true;
+    } else {
+      stepSucceeded();
     }
     tripTable.destination[n] = takeField(record, kDestination);
     tripTable.date[n] = takeField(record, kDate);
@@ -166,6 +171,8 @@ void loadTripTable() {
 }
 
 void saveTripTable() {
+  showScreenNow();
+  FailureRun run;
   const int reportsBefore = failureReports();
   lastSaveFailed = true;
   std::string name;
@@ -190,7 +197,11 @@ void saveTripTable() {
     putField(record, kOdometer2, tripTable.odometer2[n]);
     putField(record, kMiles, milesForLogFile(tripTable.miles[n]));
     // Each record goes to its own place, whether the one before was stored or not.
-    if (int error = files.writeRecord(n, record)) reportFileFailure(FileOp::Write, error);
+    if (int error = files.writeRecord(n, record)) {
+      reportFileFailure(FileOp::Write, error);
+    } else {
+      stepSucceeded();
+    }
   }
   // A save that has returned is on the disk.
   if (int error = files.sync()) reportFileFailure(FileOp::Sync, error);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <vector>
 
 #include "console/distance_text.h"
 #include "store/store_testing.h"
@@ -337,7 +338,7 @@ TEST_F(LogFileTest, LogThatIsNotARegularFileIsRefusedWithoutWaitingOrWriting) {
   EXPECT_EQ(faulty.calls(FileOp::Read), 0);
 }
 
-TEST_F(LogFileTest, ReadOnlyLogLoadsAndItsSaveReportsEachRecord) {
+TEST_F(LogFileTest, ReadOnlyLogLoadsAndItsSaveReportsTheFailureOnce) {
   const std::string bytes = sampleRecords(1, 3);
   writeFile("MILEAGE.TRK", bytes);
   // Reading and writing, then writing only, refused at the load and the save.
@@ -349,17 +350,102 @@ TEST_F(LogFileTest, ReadOnlyLogLoadsAndItsSaveReportsEachRecord) {
   tripTable.destination[2] = "Changed";
   saveTripTable();
   EXPECT_EQ(con.messages(), std::vector<std::string>(
-                                3, message(FileErrorKind::OtherFailure, OtherCause::DiskWrite)));
+                                1, message(FileErrorKind::OtherFailure, OtherCause::DiskWrite)));
+  EXPECT_EQ(faulty.calls(FileOp::Write), 3);  // every record was still tried
   EXPECT_EQ(readFile("MILEAGE.TRK"), bytes);
 }
 
-TEST_F(LogFileTest, WriteOnlyLogReportsEachRead) {
+TEST_F(LogFileTest, WriteOnlyLogReportsItsFailedReadsOnce) {
   writeFile("MILEAGE.TRK", sampleRecords(1, 2));
   faulty.fail(FileOp::Open, 1, EPERM);
   loadTripTable();
   EXPECT_EQ(recordCount, 2);
   EXPECT_EQ(con.messages(), std::vector<std::string>(
-                                2, message(FileErrorKind::OtherFailure, OtherCause::DiskRead)));
+                                1, message(FileErrorKind::OtherFailure, OtherCause::DiskRead)));
+}
+
+// A fault that fails record after record is shown once; one that comes back after a record
+// was stored, or a failure of another kind, is shown again.
+TEST_F(LogFileTest, ARepeatedFailureIsReportedOnceUntilARecordSucceeds) {
+  struct Fault {
+    int nth;
+    int error;
+  };
+  struct Case {
+    std::vector<Fault> faults;
+    std::vector<std::string> shown;
+  };
+  const std::string full = message(FileErrorKind::DiskFull);
+  const std::string io = message(FileErrorKind::OtherFailure, OtherCause::DiskWrite);
+  const Case cases[] = {
+      {{{1, ENOSPC}, {2, ENOSPC}, {3, ENOSPC}, {4, ENOSPC}}, {full}},
+      {{{1, ENOSPC}, {3, ENOSPC}}, {full, full}},
+      {{{1, ENOSPC}, {2, EIO}, {3, ENOSPC}}, {full, io, full}},
+      {{{2, EIO}, {3, EIO}}, {io}},
+  };
+  for (int n = 1; n <= 4; ++n) tripTable.setRecord(n, {"Trip", "", "", "", ""});
+  recordCount = 4;
+  int writes = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown.size());
+    for (const Fault& f : c.faults) faulty.fail(FileOp::Write, writes + f.nth, f.error);
+    const size_t before = con.messages().size();
+    saveTripTable();
+    writes += 4;
+    const std::vector<std::string> all = con.messages();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+              c.shown);
+  }
+  EXPECT_EQ(faulty.calls(FileOp::Write), writes);  // every record was tried
+}
+
+}  // namespace
+}  // namespace trek
+
+namespace trek {
+namespace {
+
+/// Notes the screen each time it is put in front of the user.
+class PresentingConsole : public MemoryConsole {
+ public:
+  void present() override { shown = cells_; }
+  bool allShown() const { return shown == cells_; }
+  std::array<std::array<Cell, kScreenCols>, kScreenRows> shown{};
+};
+
+/// Notes at each open whether the user saw the screen as it was drawn.
+class WatchingFiles : public FaultyRecordFiles {
+ public:
+  WatchingFiles(RecordFiles& inner, const PresentingConsole& con)
+      : FaultyRecordFiles(inner), con_(con) {}
+  int open(const std::string& name, Access access) override {
+    seenAtOpens.push_back(con_.allShown());
+    return FaultyRecordFiles::open(name, access);
+  }
+  std::vector<bool> seenAtOpens;
+
+ private:
+  const PresentingConsole& con_;
+};
+
+TEST(LogFileScreen, WhatWasDrawnIsShownBeforeTheLogIsOpened) {
+  testing::TempFolder folder;
+  PresentingConsole con;
+  useConsole(&con);
+  PosixRecordFiles posix;
+  WatchingFiles files(posix, con);
+  useRecordFiles(&files);
+  resetTripTable();
+  con.clearScreen();
+  con.write("Loading");
+  loadTripTable();
+  con.write(" and saving");
+  tripTable.setRecord(1, {"A", "", "", "", ""});
+  recordCount = 1;
+  releaseLogFile();  // so that the save opens the file again
+  saveTripTable();
+  EXPECT_EQ(files.seenAtOpens, (std::vector<bool>{true, true}));
+  useRecordFiles(nullptr);
 }
 
 }  // namespace

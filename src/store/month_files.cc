@@ -45,6 +45,7 @@ void closeOutMonth() {
       takenForTheRename = true;
     }
   }
+  showScreenNow();
   const int error = recordFiles().rename(kOpenLog, closedName);
   // The closed month is nobody's log now; the next save that makes a new
   // "MILEAGE.TRK" holds that one from its creation.

@@ -34,10 +34,10 @@ using namespace std::chrono_literals;
                                        << t.dump();
 }
 
-void reachMenu(PtyTerminal& t) {
-  ASSERT_TRUE(shows(t, titleScreen()));
+void reachMenu(PtyTerminal& t, Colours colours) {
+  ASSERT_TRUE(shows(t, titleScreen(), 5s, colours));
   t.send(" ");
-  ASSERT_TRUE(shows(t, menuScreen()));
+  ASSERT_TRUE(shows(t, menuScreen(), 5s, colours));
 }
 
 void expectCell(const PtyTerminal& t, int row, int col, char32_t ch, int fg, int bg) {

@@ -21,7 +21,7 @@ namespace trek::e2e {
                                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 /// Starts past the title with a key and waits for the menu.
-void reachMenu(PtyTerminal& t);
+void reachMenu(PtyTerminal& t, Colours colours = Colours::k16);
 
 void expectCell(const PtyTerminal& t, int row, int col, char32_t ch, int fg, int bg);
 

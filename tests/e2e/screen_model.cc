@@ -117,11 +117,22 @@ std::string screenDifferences(const PtyTerminal& terminal, const ModelScreen& mo
           blink = false;
         }
       }
-      if (got.ch != ch || got.fg != fg || got.bg != want.bg || got.blink != blink ||
-          got.bold != bold || got.reverse) {
+      int bg = want.bg;
+      bool reverse = false;
+      if (colours == Colours::kMonochrome) {
+        bold = (want.fg & 8) != 0;
+        reverse = (want.bg & 7) != 0;
+        if ((want.fg & 15) == 0 && (want.bg & 7) == 0) {
+          ch = U' ';  // black on black is a blank
+          blink = false;
+        }
+        fg = bg = -1;
+      }
+      if (got.ch != ch || got.fg != fg || got.bg != bg || got.blink != blink || got.bold != bold ||
+          got.reverse != reverse) {
         if (++shown <= 12) {
           out << "row " << r << " col " << c << ": want U+" << std::hex << static_cast<int>(ch)
-              << std::dec << " " << fg << " on " << int{want.bg} << (blink ? " blink" : "")
+              << std::dec << " " << fg << " on " << bg << (blink ? " blink" : "")
               << (bold ? " bold" : "") << ", got U+" << std::hex << static_cast<int>(got.ch)
               << std::dec << " " << got.fg << " on " << got.bg << (got.blink ? " blink" : "")
               << (got.bold ? " bold" : "") << (got.reverse ? " reverse" : "") << "\n";

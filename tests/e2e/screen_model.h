@@ -35,7 +35,9 @@ ModelScreen menuAfter(char key);  ///< the menu while its refusal of key is show
 ModelScreen exitScreen();         ///< the exit screen during its pause
 
 /// How the terminal shows colours: 16 of them, or 8 with bold for the bright foregrounds.
-enum class Colours { k16, k8 };
+/// How the terminal shows colours: 16 of them, 8 with bold for the bright ones, or none (bright
+/// as bold, a coloured background as reverse video).
+enum class Colours { k16, k8, kMonochrome };
 
 /// The cells (and the cursor, when the model shows it) where the terminal's top-left 80x25
 /// differs from the model, one per line; empty when they agree. Every cell must carry explicit

@@ -112,12 +112,13 @@ TEST(Storage, SavePastTheFileSizeLimitIsReportedAndQuitSavesTheTripsOnceThereIsR
   ASSERT_TRUE(showsText(t, 25, 32, "Continue Entry? "));
   const int bellsBefore = t.bells();
   t.send("n");
-  // Both new records lie past the limit: the program sees EFBIG, not SIGXFSZ, and goes on.
+  // Both new records lie past the limit: the program sees EFBIG, not SIGXFSZ, and goes on. The
+  // second record fails as the first did, and that is not told twice.
   const std::string full = " Disk Full,  Free up some space and try again!";
   expectFailureReport(t, full);
-  // The second report, for the second record, goes by itself.
-  ASSERT_TRUE(t.waitUntil([&] { return t.bells() == bellsBefore + 2; })) << t.bells();
-  ASSERT_TRUE(shows(t, menuScreen(), std::chrono::seconds(10)));
+  ASSERT_TRUE(shows(t, menuScreen()));
+  t.drainFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(t.bells(), bellsBefore + 1);
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK").substr(0, 740), tenTrips);
 
   // Room again: Quit makes the failed save once more before it ends.

@@ -148,6 +148,44 @@ TEST_P(Quit, ShowsTheExitScreenAndRestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Keys, Quit, ::testing::Values("Q", "q"),
                          [](const auto& info) { return std::string(info.param); });
 
+// A terminal without a second screen keeps what the program left: after Quit, the blank screen
+// with the cursor at its top left, where the shell goes on.
+TEST(Terminal, QuitOnATerminalWithoutASecondScreenLeavesTheCursorAtTheTopLeft) {
+  PtyOptions options;
+  options.term = "linux";
+  PtyTerminal t(options);
+  reachMenu(t, Colours::k8);
+  t.send("q");
+  ASSERT_TRUE(t.waitUntil([&] { return t.text(1, 1, 20).find("Thank You") != std::string::npos; }));
+  t.send(" ");
+  const int status = t.waitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(t.cursorRow(), 1);
+  EXPECT_EQ(t.cursorCol(), 1);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(t.text(row, 1, 80), std::string(80, ' ')) << row;
+}
+
+// A monochrome terminal shows a box wiped in black on black as blanks, as a colour one does: the
+// menu's box, wiped while a slow print command holds the print box on the screen.
+TEST(Terminal, MonochromeTerminalShowsAWipedBoxBlank) {
+  PtyOptions options;
+  options.term = "vt220";
+  options.env = {{"TREKWISE_PRINTER", "|sleep 2; cat > report.prn"}};
+  PtyTerminal t(options);
+  reachMenu(t, Colours::kMonochrome);
+  t.send("p");
+  ASSERT_TRUE(showsText(t, 10, 26, "   Printing, Please Wait...  "));
+  for (int row = 12; row <= 18; ++row) {
+    for (int col = 28; col <= 52; ++col) {
+      const ScreenCell c = t.cell(row, col);
+      EXPECT_EQ(c.ch, U' ') << row << "," << col;
+      EXPECT_FALSE(c.reverse) << row << "," << col;
+    }
+  }
+  EXPECT_TRUE(shows(t, menuScreen(), 10s, Colours::kMonochrome));
+}
+
 class StopSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(StopSignal, RestoresTheTerminalAndExitsWith128PlusTheSignal) {
@@ -207,13 +245,29 @@ TEST(Terminal, ShrunkAtTheMenuTakesNoKeysAndRepaintsWhenLargeAgain) {
   t.resize(20, 60);
   ASSERT_TRUE(t.waitUntil([&] { return t.text(1, 1, 60).find("80x25") != std::string::npos; }))
       << t.dump();
-  // q would quit; the euro sign rings the bell once read, so the bell says both were taken in.
+  // q would quit; every key the notice takes is refused with the bell.
   t.send("q\xe2\x82\xac");
-  ASSERT_TRUE(t.waitUntil([&] { return t.bells() == 1; }));
+  ASSERT_TRUE(t.waitUntil([&] { return t.bells() == 2; }));
   t.resize(25, 80);
   ASSERT_TRUE(shows(t, menuScreen()));
   t.send("x");
   EXPECT_TRUE(shows(t, menuAfter('x')));
+}
+
+TEST(Terminal, ThePauseOfAScreenNobodyCanSeeStandsStill) {
+  PtyTerminal t;
+  ASSERT_TRUE(shows(t, titleScreen()));
+  t.resize(20, 60);
+  ASSERT_TRUE(t.waitUntil([&] { return t.text(1, 1, 60).find("80x25") != std::string::npos; }))
+      << t.dump();
+  // Longer than the title's whole pause (5 x 300 polls, 3 s): it must not pass unseen.
+  t.drainFor(4s);
+  t.resize(25, 80);
+  ASSERT_TRUE(shows(t, titleScreen()));
+  t.drainFor(200ms);
+  EXPECT_TRUE(shows(t, titleScreen(), 0ms)) << "the title went by while it could not be seen";
+  // Then it ends by itself, as ever.
+  EXPECT_TRUE(shows(t, menuScreen(), 5s));
 }
 
 TEST(Terminal, LargerTerminalHasTheScreenAtTheTopLeft) {
