@@ -1,16 +1,21 @@
 // Program entry: takes the terminal, runs the program, gives the terminal back.
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "console/console.h"
 #include "console/terminal_console.h"
+#include "export/export.h"
 #include "store/folder_lock.h"
 
 namespace {
 
 constexpr const char* kHelp =
     "Usage: trekwise [--help | --version]\n"
+    "       trekwise export [--json] [FILE...]\n"
     "\n"
     "Trekwise Ledger keeps a business mileage log in the current folder: type each\n"
     "trip's customer or destination, date and odometer readings, list the log, print\n"
@@ -18,12 +23,20 @@ constexpr const char* kHelp =
     "\n"
     "Files: MILEAGE.TRK (the open month), MILEAGE.001 to MILEAGE.012 (closed months),\n"
     "PRINTER.TXT (printed reports, unless TREKWISE_PRINTER names a device, a file or\n"
-    "a |command). Needs a terminal of at least 80x25. See trekwise(1).\n";
+    "a |command). Needs a terminal of at least 80x25. See trekwise(1).\n"
+    "\n"
+    "trekwise export writes the trips as CSV or JSON Lines; it needs no terminal and\n"
+    "only reads the log. See trekwise export --help.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The program takes no command line; only these two words are answered.
+  // The subcommands only read the logs and need no terminal.
+  if (argc >= 2 && std::strcmp(argv[1], "export") == 0) {
+    std::ios::sync_with_stdio(false);
+    return trek::runExport(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+  }
+  // The program itself takes no command line; only these two words are answered.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(kHelp, stdout);
