@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/terminal_console.h"
 #include "export/export.h"
+#include "export/summary.h"
 #include "store/folder_lock.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 constexpr const char* kHelp =
     "Usage: trekwise [--help | --version]\n"
     "       trekwise export [--json] [FILE...]\n"
+    "       trekwise summary [--year YYYY] [--rate [YYYY-MM:]AMOUNT ...] [--csv]\n"
     "\n"
     "Trekwise Ledger keeps a business mileage log in the current folder: type each\n"
     "trip's customer or destination, date and odometer readings, list the log, print\n"
@@ -25,16 +27,21 @@ constexpr const char* kHelp =
     "PRINTER.TXT (printed reports, unless TREKWISE_PRINTER names a device, a file or\n"
     "a |command). Needs a terminal of at least 80x25. See trekwise(1).\n"
     "\n"
-    "trekwise export writes the trips as CSV or JSON Lines; it needs no terminal and\n"
-    "only reads the log. See trekwise export --help.\n";
+    "trekwise export writes the trips as CSV or JSON Lines; trekwise summary adds up\n"
+    "the miles by month and destination, with the amount at a rate a mile. Both need\n"
+    "no terminal and only read the logs. See trekwise export --help and trekwise\n"
+    "summary --help.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // The subcommands only read the logs and need no terminal.
-  if (argc >= 2 && std::strcmp(argv[1], "export") == 0) {
+  const std::string command = argc >= 2 ? argv[1] : "";
+  if (command == "export" || command == "summary") {
     std::ios::sync_with_stdio(false);
-    return trek::runExport(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    return command == "export" ? trek::runExport(args, std::cout, std::cerr)
+                               : trek::runSummary(args, std::cout, std::cerr);
   }
   // The program itself takes no command line; only these two words are answered.
   for (int i = 1; i < argc; ++i) {
