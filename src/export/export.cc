@@ -79,12 +79,7 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     status = std::max(status, listProblems(name, log, err));
   }
-  out.flush();
-  if (!out) {
-    err << "trekwise: export: the output could not be written\n";
-    return 2;
-  }
-  return status;
+  return finishOutput("export", status, out, err);
 }
 
 }  // namespace trek

@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <sstream>
-
+#include "export/command_testing.h"
 #include "store/store_testing.h"
 
 namespace trek {
@@ -16,16 +15,8 @@ using testing::logRecord;
 using testing::readFile;
 using testing::writeFile;
 
-struct Output {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Output exportWith(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = runExport(args, out, err);
-  return {status, out.str(), err.str()};
+testing::CommandOutput exportWith(const std::vector<std::string>& args) {
+  return testing::runCommand(runExport, args);
 }
 
 const char* const kHeader = "file,record,date,destination,odometer_start,odometer_end,miles\r\n";
@@ -102,11 +93,11 @@ TEST_F(ExportTest, CsvAndJsonOfEveryKindOfRecord) {
     problems += r.problems;
   }
   writeFile("MILEAGE.TRK", bytes);
-  const Output asCsv = exportWith({});
+  const auto asCsv = exportWith({});
   EXPECT_EQ(asCsv.out, csv);
   EXPECT_EQ(asCsv.err, problems);
   EXPECT_EQ(asCsv.status, 1);
-  const Output asJson = exportWith({"--json", "MILEAGE.TRK"});
+  const auto asJson = exportWith({"--json", "MILEAGE.TRK"});
   EXPECT_EQ(asJson.out, json);
   EXPECT_EQ(asJson.err, problems);
   EXPECT_EQ(asJson.status, 1);
@@ -116,7 +107,7 @@ TEST_F(ExportTest, CsvAndJsonOfEveryKindOfRecord) {
 TEST_F(ExportTest, CleanLogsExitZeroAndAnEmptyOneHasOnlyTheHeader) {
   writeFile("MILEAGE.003", kLog[0].bytes + kLog[1].bytes);
   writeFile("EMPTY.TRK", "");
-  const Output run = exportWith({"EMPTY.TRK", "MILEAGE.003"});
+  const auto run = exportWith({"EMPTY.TRK", "MILEAGE.003"});
   EXPECT_EQ(run.out, std::string(kHeader) +
                          "MILEAGE.003,1,2024-03-15,\"Acme, Inc.\",12345.6,12400.0,54.40039\r\n"
                          "MILEAGE.003,2,2024-02-29,\"Bob's \"\"Diner\"\"\",12400.0,12345.6,-54."
@@ -134,7 +125,7 @@ TEST_F(ExportTest, FilesThatCannotBeReadAreSkippedWithOneLineEach) {
   ASSERT_EQ(::mkfifo("PIPE.TRK", 0600), 0);  // nobody writes to it: opening it could wait
   const std::vector<std::string> before = folderNames();
 
-  const Output run = exportWith(
+  const auto run = exportWith(
       {"MISSING.TRK", "a,b \"q\".TRK", "FOLDER.TRK", "PIPE.TRK", "--", "--json", "MILEAGE.TRK"});
   EXPECT_EQ(run.out, std::string(kHeader) +
                          "\"a,b \"\"q\"\".TRK\",1,2024-03-15,\"Acme, Inc.\",12345.6,12400.0,54."
@@ -153,13 +144,13 @@ TEST_F(ExportTest, FilesThatCannotBeReadAreSkippedWithOneLineEach) {
 TEST_F(ExportTest, WrongArgumentsWriteNothing) {
   writeFile("MILEAGE.TRK", kLog[0].bytes);
   for (const char* arg : {"--csv", "-j", "-", "--json=yes"}) {
-    const Output run = exportWith({arg, "MILEAGE.TRK"});
+    const auto run = exportWith({arg, "MILEAGE.TRK"});
     EXPECT_EQ(run.status, 2) << arg;
     EXPECT_EQ(run.out, "") << arg;
     EXPECT_EQ(run.err, std::string("trekwise: export: unknown option ") + arg +
                            " (see trekwise export --help)\n");
   }
-  const Output help = exportWith({"MILEAGE.TRK", "--help"});
+  const auto help = exportWith({"MILEAGE.TRK", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, kExportHelp);
 }

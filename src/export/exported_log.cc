@@ -81,4 +81,11 @@ int listProblems(const std::string& name, const ExportedLog& log, std::ostream& 
   return status;
 }
 
+int finishOutput(const char* command, int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return status;
+  err << "trekwise: " << command << ": the output could not be written\n";
+  return 2;
+}
+
 }  // namespace trek

@@ -26,4 +26,8 @@ ExportedLog exportLog(const std::string& path);
 /// file gives: 0 when all is well, 1 for problems, 2 for a file not read.
 int listProblems(const std::string& name, const ExportedLog& log, std::ostream& err);
 
+/// Flushes what a subcommand wrote to out: the exit status it ends with, 2
+/// (said on err) when the output could not be written.
+int finishOutput(const char* command, int status, std::ostream& out, std::ostream& err);
+
 }  // namespace trek

@@ -279,12 +279,7 @@ int runSummary(const std::vector<std::string>& args, std::ostream& out, std::ost
   } else {
     writeText(sums, byMiles, amountText, out);
   }
-  out.flush();
-  if (!out) {
-    err << "trekwise: summary: the output could not be written\n";
-    return 2;
-  }
-  return status;
+  return finishOutput("summary", status, out, err);
 }
 
 }  // namespace trek

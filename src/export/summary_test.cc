@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <sstream>
-
+#include "export/command_testing.h"
 #include "store/store_testing.h"
 
 namespace trek {
@@ -15,16 +14,8 @@ using testing::folderNames;
 using testing::logRecord;
 using testing::writeFile;
 
-struct Output {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Output summaryWith(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = runSummary(args, out, err);
-  return {status, out.str(), err.str()};
+testing::CommandOutput summaryWith(const std::vector<std::string>& args) {
+  return testing::runCommand(runSummary, args);
 }
 
 class SummaryTest : public ::testing::Test {
@@ -51,7 +42,7 @@ class SummaryTest : public ::testing::Test {
 // 2024-04: 59.5 at 0.67 = 39.865; undated: 10 at 0.655 = 6.55. In all 95.80225545.
 TEST_F(SummaryTest, TextByMonthAndDestinationWithRatesThatChange) {
   writeLogs();
-  const Output run = summaryWith({"--rate", "2024-04:0.67", "--rate", "0.655"});
+  const auto run = summaryWith({"--rate", "2024-04:0.67", "--rate", "0.655"});
   EXPECT_EQ(run.out,
             "Month        Trips  Miles\n"
             "2023-12          1   10.5\n"
@@ -72,7 +63,7 @@ TEST_F(SummaryTest, TextByMonthAndDestinationWithRatesThatChange) {
 
 TEST_F(SummaryTest, CsvHoldsTheExactSums) {
   writeLogs();
-  const Output run = summaryWith({"--csv", "--rate=0.655", "--rate=2024-04:0.67"});
+  const auto run = summaryWith({"--csv", "--rate=0.655", "--rate=2024-04:0.67"});
   EXPECT_EQ(run.out,
             "group,key,trips,miles,amount\r\n"
             "month,2023-12,1,10.5,\r\n"
@@ -93,7 +84,7 @@ TEST_F(SummaryTest, CsvHoldsTheExactSums) {
 // 0.67 = 39.865, rounded half away from zero.
 TEST_F(SummaryTest, OneYearLeavesOutOtherYearsAndUndatedTrips) {
   writeLogs();
-  const Output run = summaryWith({"--year", "2024", "--csv", "--rate", "2024-04:0.67"});
+  const auto run = summaryWith({"--year", "2024", "--csv", "--rate", "2024-04:0.67"});
   EXPECT_EQ(run.out,
             "group,key,trips,miles,amount\r\n"
             "month,2024-03,2,64.90039,\r\n"
@@ -118,7 +109,7 @@ TEST_F(SummaryTest, ManySmallDistancesAddUpExactly) {
   }
   ASSERT_NE(runningTotal, 100.0f);
   writeFile("MILEAGE.TRK", log);
-  const Output csv = summaryWith({"--csv", "--rate", "0.655"});
+  const auto csv = summaryWith({"--csv", "--rate", "0.655"});
   EXPECT_EQ(csv.out,
             "group,key,trips,miles,amount\r\n"
             "month,2024-01,1000,100,\r\n"
@@ -133,7 +124,7 @@ TEST_F(SummaryTest, DestinationsLargestFirstAndTiesByName) {
                                logRecord("Back", "05-02-2024", "00000110.0", "00000105.0", "-5") +
                                logRecord("Mike", "05-03-2024", "00000105.0", "00000125.0", " 20") +
                                logRecord("Alpha", "05-04-2024", "00000125.0", "00000135.0", " 10"));
-  const Output run = summaryWith({"--csv"});
+  const auto run = summaryWith({"--csv"});
   EXPECT_EQ(run.out,
             "group,key,trips,miles,amount\r\n"
             "month,2024-05,4,35,\r\n"
@@ -146,7 +137,7 @@ TEST_F(SummaryTest, DestinationsLargestFirstAndTiesByName) {
 }
 
 TEST_F(SummaryTest, NoLogsAndLogsThatCannotBeRead) {
-  const Output none = summaryWith({});
+  const auto none = summaryWith({});
   EXPECT_EQ(none.out,
             "Month        Trips  Miles\n"
             "\n"
@@ -159,7 +150,7 @@ TEST_F(SummaryTest, NoLogsAndLogsThatCannotBeRead) {
 
   ::mkdir("MILEAGE.TRK", 0700);
   writeFile("MILEAGE.012", logRecord("Depot", "12-01-2024", "00000100.0", "00000110.0", " 10"));
-  const Output run = summaryWith({"--csv"});
+  const auto run = summaryWith({"--csv"});
   EXPECT_EQ(run.out,
             "group,key,trips,miles,amount\r\n"
             "month,2024-12,1,10,\r\n"
@@ -187,13 +178,13 @@ TEST_F(SummaryTest, WrongArgumentsWriteNothing) {
       {"--csv=yes"},
   };
   for (const auto& args : cases) {
-    const Output run = summaryWith(args);
+    const auto run = summaryWith(args);
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_EQ(run.out, "") << args[0];
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.err.rfind("trekwise: summary: ", 0), 0u) << run.err;
   }
-  const Output help = summaryWith({"--help"});
+  const auto help = summaryWith({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, kSummaryHelp);
 }
