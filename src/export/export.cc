@@ -21,7 +21,9 @@ const char* const kExportHelp =
     "Problems go to standard error as FILE:RECORD: what. Exit status: 0; 1 when a\n"
     "record has a problem (a partial record, a date that is not a calendar date,\n"
     "miles that cannot be read or that differ from the odometer readings); 2 for a\n"
-    "file that cannot be read or is not a regular file, or a wrong argument.\n";
+    "file that cannot be read or is not a regular file, or a wrong argument.\n"
+    "\n"
+    "Example: trekwise export --json MILEAGE.003 MILEAGE.TRK > trips.jsonl\n";
 
 namespace {
 

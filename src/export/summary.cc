@@ -11,23 +11,25 @@
 namespace trek {
 
 const char* const kSummaryHelp =
-    "Usage: trekwise summary [--year YYYY] [--rate AMOUNT | --rate YYYY-MM:AMOUNT ...] [--csv]\n"
+    "Usage: trekwise summary [--year YYYY] [--rate [YYYY-MM:]AMOUNT ...] [--csv]\n"
     "\n"
     "Adds up the trips of the logs in the current folder (MILEAGE.001 to MILEAGE.012\n"
-    "and MILEAGE.TRK, those present) by the month of their date and by destination,\n"
-    "largest first, and in total. Trips without a calendar date count as undated.\n"
-    "  --year YYYY          only the trips dated in that year\n"
-    "  --rate AMOUNT        the amount at AMOUNT a mile (an exact decimal, 0.655)\n"
-    "  --rate YYYY-MM:AMOUNT  a rate for the trips from that month on; give one for\n"
-    "                       each change\n"
-    "  --csv                CSV with the header group,key,trips,miles,amount\n"
+    "and MILEAGE.TRK, those present) by the month of their date (undated when it is\n"
+    "not a calendar date), by destination, largest first, and in total.\n"
+    "  --year YYYY            only the trips dated in that year\n"
+    "  --rate AMOUNT          the amount at AMOUNT a mile, an exact decimal (0.655)\n"
+    "  --rate YYYY-MM:AMOUNT  a rate for the trips from that month on, once for each\n"
+    "                         change; a plain AMOUNT applies from the start\n"
+    "  --csv                  CSV with the header group,key,trips,miles,amount\n"
     "\n"
     "The miles are added exactly, in decimal, from the distances the export writes;\n"
     "the total can differ in its last digits from the printed report's, which adds\n"
     "in 32-bit floating point. Miles are shown with one decimal and the amount with\n"
     "two, rounded half away from zero. Problems go to standard error as\n"
-    "FILE:RECORD: what. Exit status: 0; 1 for problems; 2 for a log that cannot be\n"
-    "read or a wrong argument.\n";
+    "FILE:RECORD: what. Exit status: 0; 1 for problems or a month without a rate; 2\n"
+    "for a log that cannot be read or a wrong argument.\n"
+    "\n"
+    "Example: trekwise summary --year 2024 --rate 0.655 --rate 2024-07:0.67\n";
 
 namespace {
 
