@@ -1,18 +1,17 @@
 // Prints the time to export a full 2,000-record log as CSV and as JSON, next to reading it once.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "export/export.h"
 #include "store/trip_table.h"
 
@@ -66,19 +65,11 @@ void exportAs(const std::vector<std::string>& args) {
 }  // namespace
 
 int main() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "trekwise-bench-XXXXXX").string();
-  const std::filesystem::path folder = ::mkdtemp(pattern.data());
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
-  {
-    std::ofstream out("MILEAGE.TRK", std::ios::binary);
-    const std::string bytes = fullLog();
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  const trek::bench::LogFolder folder(fullLog());
 
   constexpr int kRuns = 200;
   std::printf("Export of a 2,000-record log (148,000 bytes), in %s, median of %d runs\n",
-              folder.parent_path().c_str(), kRuns);
+              folder.parent().c_str(), kRuns);
   const double read = medianMs(readOnce, kRuns);
   const double csv = medianMs([] { exportAs({}); }, kRuns);
   const double json = medianMs([] { exportAs({"--json"}); }, kRuns);
@@ -86,7 +77,5 @@ int main() {
   std::printf("%-24s %8.3f ms   %6.1f x the read\n", "export as CSV:", csv, csv / read);
   std::printf("%-24s %8.3f ms   %6.1f x the read\n", "export as JSON Lines:", json, json / read);
 
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(folder);
   return 0;
 }
