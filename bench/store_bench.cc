@@ -1,15 +1,13 @@
 // Prints the time to load and save a full 2,000-record log, with and without the sync to disk.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "console/console.h"
 #include "console/memory_console.h"
 #include "store/log_file.h"
@@ -51,21 +49,13 @@ void measure(const char* label, trek::RecordFiles& files, int runs) {
 }  // namespace
 
 int main() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "trekwise-bench-XXXXXX").string();
-  const std::filesystem::path folder = ::mkdtemp(pattern.data());
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
-  {
-    std::ofstream out("MILEAGE.TRK", std::ios::binary);
-    const std::string bytes = fullLog();
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  const trek::bench::LogFolder folder(fullLog());
   trek::MemoryConsole con;  // no failure is expected; a report would land here
   trek::useConsole(&con);
   trek::resetTripTable();
 
   std::printf("Load and save of a 2,000-record log (148,000 bytes), in %s\n",
-              folder.parent_path().c_str());
+              folder.parent().c_str());
   trek::PosixRecordFiles noSync(false);
   measure("load + save, without fsync:", noSync, 500);
   trek::PosixRecordFiles withSync(true);
@@ -73,7 +63,5 @@ int main() {
   std::printf("goal: below 5 ms for the pair without fsync\n");
   if (con.bells() > 0) std::printf("warning: %d failures were reported\n", con.bells());
 
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(folder);
   return 0;
 }

@@ -1,15 +1,22 @@
 // Program entry: takes the terminal, runs the program, gives the terminal back.
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "console/console.h"
 #include "console/terminal_console.h"
+#include "export/export.h"
+#include "export/summary.h"
 
 namespace {
 
 constexpr const char* kHelp =
     "Usage: trekwise [--help | --version]\n"
+    "       trekwise export [--json] [FILE...]\n"
+    "       trekwise summary [--year YYYY] [--rate [YYYY-MM:]AMOUNT ...] [--csv]\n"
     "\n"
     "Trekwise Ledger keeps a business mileage log in the current folder: type each\n"
     "trip's customer or destination, date and odometer readings, list the log, print\n"
@@ -17,12 +24,25 @@ constexpr const char* kHelp =
     "\n"
     "Files: MILEAGE.TRK (the open month), MILEAGE.001 to MILEAGE.012 (closed months),\n"
     "PRINTER.TXT (printed reports, unless TREKWISE_PRINTER names a device, a file or\n"
-    "a |command). Needs a terminal of at least 80x25. See trekwise(1).\n";
+    "a |command). Needs a terminal of at least 80x25. See trekwise(1).\n"
+    "\n"
+    "trekwise export writes the trips as CSV or JSON Lines; trekwise summary adds up\n"
+    "the miles by month and destination, with the amount at a rate a mile. Both need\n"
+    "no terminal and only read the logs. See trekwise export --help and trekwise\n"
+    "summary --help.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The program takes no command line; only these two words are answered.
+  // The subcommands only read the logs and need no terminal.
+  const std::string command = argc >= 2 ? argv[1] : "";
+  if (command == "export" || command == "summary") {
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    return command == "export" ? trek::runExport(args, std::cout, std::cerr)
+                               : trek::runSummary(args, std::cout, std::cerr);
+  }
+  // The program itself takes no command line; only these two words are answered.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(kHelp, stdout);

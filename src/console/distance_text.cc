@@ -265,9 +265,8 @@ constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
 /// or zero.
 constexpr int kKeptDigits = 160;
 
-}  // namespace
-
-std::string formatMiles(float value) {
+/// The text of formatMiles, or with plain true always in plain notation.
+std::string milesText(float value, bool plain) {
   if (value == 0.0f) return " 0";
   const char sign = value < 0.0f ? '-' : ' ';
   if (std::isnan(value)) return " NAN";
@@ -306,8 +305,14 @@ std::string formatMiles(float value) {
   }
   char digits[8];
   writeDigitsBackwards(static_cast<std::uint32_t>(d7), digits + n);
-  return layOut(sign, digits, n, power, plainFits(n, power));
+  return layOut(sign, digits, n, power, plain || plainFits(n, power));
 }
+
+}  // namespace
+
+std::string formatMiles(float value) { return milesText(value, false); }
+
+std::string formatMilesPlain(float value) { return milesText(value, true); }
 
 bool readNumber(const std::string& text, float& value) {
   value = 0.0f;

@@ -12,6 +12,11 @@ namespace trek {
 /// arithmetic that overflows) are written " INF", "-INF" and " NAN".
 std::string formatMiles(float value);
 
+/// The same sign character and digits as formatMiles, always in plain
+/// notation: no exponent, no zero before a leading point, zeros up to the
+/// point of a large value (" 1.235E+09" is " 1235000000").
+std::string formatMilesPlain(float value);
+
 /// The number at the start of text, rounded once to the nearest 32-bit
 /// value, ties to even; 0 when the text holds no number or cannot be read,
 /// and in place of a value below the smallest normal 32-bit value. Always

@@ -72,6 +72,27 @@ TEST(FormatMiles, WrittenCases) {
   }
 }
 
+TEST(FormatMilesPlain, SameDigitsWithoutExponent) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {0.0f, " 0"},
+      {54.400390625f, " 54.40039"},
+      {-0.5f, "-.5"},
+      {0.0999755859375f, " .09997559"},
+      {-0.00000015f, "-.00000015"},
+      {12345679.0f, " 12345680"},
+      {1235000064.0f, " 1235000000"},
+      {3.4e38f, " 340000000000000000000000000000000000000"},
+      {std::numeric_limits<float>::min(), " .00000000000000000000000000000000000001175494"},
+      {-std::numeric_limits<float>::infinity(), "-INF"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(formatMilesPlain(c.value), c.text) << std::hexfloat << c.value;
+  }
+}
+
 TEST(ParseMiles, WrittenCases) {
   const struct {
     const char* text;

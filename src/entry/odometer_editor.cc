@@ -1,13 +1,11 @@
 // The two odometer fields, nine keys around a fixed point each, and the trip's miles.
 #include <array>
-#include <cmath>
-#include <limits>
 
 #include "console/console.h"
-#include "console/distance_text.h"
 #include "console/file_errors.h"
 #include "entry/entry.h"
 #include "entry/field_editing.h"
+#include "entry/trip_distance.h"
 #include "store/trip_table.h"
 
 namespace trek {
@@ -48,17 +46,6 @@ std::string editOdometer(int s) {
   return std::string(&accepted[1], 8) + "." + accepted[9];
 }
 
-/// The value of a reading; one the number reader cannot take is reported and
-/// counts as 0, so that the trip is still kept.
-float odometerValue(const std::string& reading) {
-  float value = 0.0f;
-  if (!readNumber(reading, value)) {
-    reportFileError(FileErrorKind::OtherFailure, OtherCause::Odometer);
-    value = 0.0f;
-  }
-  return value;
-}
-
 }  // namespace
 
 void warnInvalidOdometer() { showRefusal(" A Valid Odometer Value is Required! "); }
@@ -68,18 +55,14 @@ void editOdometer1() { tripTable.odometer1[recordCount] = editOdometer(55); }
 void editOdometer2() {
   tripTable.odometer2[recordCount] = editOdometer(69);
 
-  const float start = odometerValue(tripTable.odometer1[recordCount]);
-  const float end = odometerValue(tripTable.odometer2[recordCount]);
-  float difference = end - start;
-  // Distances smaller than the smallest normal 32-bit value count as none.
-  if (std::fabs(difference) < std::numeric_limits<float>::min()) difference = 0.0f;
-  // Two readings near the ends of the range can differ by more than any
-  // distance the log can hold: say so and keep the trip at zero miles.
-  if (!std::isfinite(difference)) {
+  // A reading that cannot be read, or a distance beyond the range, is
+  // reported; the trip is kept all the same.
+  const TripDistance trip =
+      tripDistance(tripTable.odometer1[recordCount], tripTable.odometer2[recordCount]);
+  for (int i = 0; i < trip.failures; ++i) {
     reportFileError(FileErrorKind::OtherFailure, OtherCause::Odometer);
-    difference = 0.0f;
   }
-  tripTable.miles[recordCount] = formatMiles(difference);
+  tripTable.miles[recordCount] = trip.miles;
   setColor(15, 11);
 }
 

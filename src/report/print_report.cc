@@ -1,7 +1,6 @@
 // The Print Mileage Report command: every trip on the printer, with the total distance.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "console/console.h"
@@ -45,24 +44,6 @@ bool hasExponent(const std::string& text) {
   if (i >= text.size() || !digit) return false;
   char c = text[i];
   return c == 'E' || c == 'e' || c == 'D' || c == 'd';
-}
-
-/// A distance text of formatMiles in plain notation, cut to one decimal: the
-/// seven significant digits moved to their place with zeros, never rounded.
-std::string plainCut(const std::string& text) {
-  const size_t e = text.find('E');
-  if (e == std::string::npos || text.empty()) return cutToOneDecimal(text);
-  std::string digits;
-  for (size_t i = 1; i < e; ++i) {
-    if (text[i] >= '0' && text[i] <= '9') digits.push_back(text[i]);
-  }
-  if (digits.empty()) return cutToOneDecimal(text);
-  const int n = static_cast<int>(digits.size());
-  const int power = std::atoi(text.c_str() + e + 1) + 1;  // value = 0.digits x 10^power
-  std::string out(1, text[0]);
-  if (power <= 0) return out + "." + (power == 0 ? digits[0] : '0');
-  out += power <= n ? digits.substr(0, power) : digits + std::string(power - n, '0');
-  return out + "." + (power < n ? digits[power] : '0');
 }
 
 /// text with blanks in front to fill width; a longer text as it is.
@@ -119,7 +100,7 @@ std::string cutToOneDecimal(const std::string& text) {
 
 std::string printedDistance(const std::string& text) {
   if (!hasExponent(text)) return cutToOneDecimal(text);
-  return plainCut(formatMiles(parseMiles(text)));
+  return cutToOneDecimal(formatMilesPlain(parseMiles(text)));
 }
 
 void printReport() {

@@ -1,0 +1,167 @@
+// Exact decimal numbers: digit by digit sums, products and rounding.
+#include "export/decimal.h"
+
+#include <algorithm>
+
+namespace trek {
+namespace {
+
+using Digits = std::vector<std::uint8_t>;
+
+/// Compares two magnitudes of the same scale, least significant digit first.
+std::strong_ordering compareMagnitudes(const Digits& a, const Digits& b) {
+  if (a.size() != b.size()) return a.size() <=> b.size();
+  for (size_t i = a.size(); i-- > 0;) {
+    if (a[i] != b[i]) return a[i] <=> b[i];
+  }
+  return std::strong_ordering::equal;
+}
+
+/// a + b, both of the same scale.
+Digits addMagnitudes(const Digits& a, const Digits& b) {
+  Digits sum(std::max(a.size(), b.size()) + 1, 0);
+  int carry = 0;
+  for (size_t i = 0; i < sum.size(); ++i) {
+    const int d = carry + (i < a.size() ? a[i] : 0) + (i < b.size() ? b[i] : 0);
+    sum[i] = static_cast<std::uint8_t>(d % 10);
+    carry = d / 10;
+  }
+  return sum;
+}
+
+/// a - b, both of the same scale, a not below b.
+Digits subtractMagnitudes(const Digits& a, const Digits& b) {
+  Digits difference(a.size(), 0);
+  int borrow = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    int d = a[i] - borrow - (i < b.size() ? b[i] : 0);
+    borrow = d < 0 ? 1 : 0;
+    difference[i] = static_cast<std::uint8_t>(d + 10 * borrow);
+  }
+  return difference;
+}
+
+}  // namespace
+
+bool Decimal::parse(std::string_view text, Decimal& value) {
+  Decimal parsed;
+  size_t i = 0;
+  if (i < text.size() && text[i] == '-') {
+    parsed.negative_ = true;
+    ++i;
+  }
+  bool point = false;
+  bool digit = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      parsed.digits_.push_back(static_cast<std::uint8_t>(c - '0'));
+      if (point) ++parsed.scale_;
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digit) return false;
+  std::reverse(parsed.digits_.begin(), parsed.digits_.end());
+  parsed.trim();
+  value = parsed;
+  return true;
+}
+
+void Decimal::trim() {
+  while (!digits_.empty() && digits_.back() == 0) digits_.pop_back();
+  size_t low = 0;
+  while (low < digits_.size() && static_cast<int>(low) < scale_ && digits_[low] == 0) ++low;
+  digits_.erase(digits_.begin(), digits_.begin() + static_cast<std::ptrdiff_t>(low));
+  scale_ -= static_cast<int>(low);
+  if (digits_.empty()) {
+    negative_ = false;
+    scale_ = 0;
+  }
+}
+
+void Decimal::widen(int places) {
+  if (places <= scale_) return;
+  if (!digits_.empty()) digits_.insert(digits_.begin(), static_cast<size_t>(places - scale_), 0);
+  scale_ = places;
+}
+
+Decimal& Decimal::operator+=(const Decimal& other) {
+  Decimal b = other;
+  const int scale = std::max(scale_, b.scale_);
+  widen(scale);
+  b.widen(scale);
+  if (negative_ == b.negative_) {
+    digits_ = addMagnitudes(digits_, b.digits_);
+  } else if (compareMagnitudes(digits_, b.digits_) >= 0) {
+    digits_ = subtractMagnitudes(digits_, b.digits_);
+  } else {
+    digits_ = subtractMagnitudes(b.digits_, digits_);
+    negative_ = b.negative_;
+  }
+  trim();
+  return *this;
+}
+
+Decimal Decimal::operator*(const Decimal& other) const {
+  Decimal product;
+  if (digits_.empty() || other.digits_.empty()) return product;
+  std::vector<unsigned> sums(digits_.size() + other.digits_.size() + 1, 0);
+  for (size_t i = 0; i < digits_.size(); ++i) {
+    for (size_t j = 0; j < other.digits_.size(); ++j) sums[i + j] += digits_[i] * other.digits_[j];
+  }
+  unsigned carry = 0;
+  for (unsigned& s : sums) {
+    s += carry;
+    product.digits_.push_back(static_cast<std::uint8_t>(s % 10));
+    carry = s / 10;
+  }
+  product.negative_ = negative_ != other.negative_;
+  product.scale_ = scale_ + other.scale_;
+  product.trim();
+  return product;
+}
+
+std::strong_ordering Decimal::operator<=>(const Decimal& other) const {
+  if (negative_ != other.negative_) {
+    return negative_ ? std::strong_ordering::less : std::strong_ordering::greater;
+  }
+  Decimal a = *this;
+  Decimal b = other;
+  const int scale = std::max(a.scale_, b.scale_);
+  a.widen(scale);
+  b.widen(scale);
+  const std::strong_ordering magnitude = compareMagnitudes(a.digits_, b.digits_);
+  return negative_ ? 0 <=> magnitude : magnitude;
+}
+
+std::string Decimal::rounded(int places) const {
+  Decimal r = *this;
+  r.widen(places);
+  if (r.scale_ > places) {
+    // Half away from zero: the magnitude gets a 5 at the first digit dropped,
+    // and what is left behind the last kept digit goes.
+    const size_t cut = static_cast<size_t>(r.scale_ - places);
+    Digits half(cut, 0);
+    half.back() = 5;
+    Digits d = addMagnitudes(r.digits_, half);
+    d.erase(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(cut));
+    r.digits_ = d;
+    r.scale_ = places;
+  }
+  while (!r.digits_.empty() && r.digits_.back() == 0) r.digits_.pop_back();
+  std::string out = r.digits_.empty() || !r.negative_ ? "" : "-";
+  const int size = static_cast<int>(r.digits_.size());
+  for (int i = std::max(size, places + 1); i-- > 0;) {
+    if (i == places - 1) out += '.';
+    out += static_cast<char>('0' + (i < size ? r.digits_[static_cast<size_t>(i)] : 0));
+  }
+  return out;
+}
+
+std::string Decimal::text() const { return rounded(scale_); }
+
+}  // namespace trek

@@ -1,0 +1,47 @@
+// Exact decimal numbers, for sums of distances and amounts that must not drift.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trek {
+
+/// A decimal number held exactly: its digits and how many of them stand
+/// behind the point. Sums and products lose nothing.
+class Decimal {
+ public:
+  /// Zero.
+  Decimal() = default;
+
+  /// Reads an optional minus sign, digits and at most one point with digits
+  /// on at least one side ("-12.5", "0.655", ".5", "7."); false for anything
+  /// else, value untouched.
+  static bool parse(std::string_view text, Decimal& value);
+
+  Decimal& operator+=(const Decimal& other);
+  Decimal operator*(const Decimal& other) const;
+  std::strong_ordering operator<=>(const Decimal& other) const;
+  bool operator==(const Decimal& other) const { return (*this <=> other) == 0; }
+
+  /// The value rounded half away from zero to places digits behind the point,
+  /// always with that many ("12.3", "0.0"; no minus sign on a zero).
+  std::string rounded(int places) const;
+  /// The value as it is: a zero before the point, no trailing zeros behind
+  /// it and no point after a whole number ("-0.25", "100", "0").
+  std::string text() const;
+
+ private:
+  /// Drops zeros that change nothing: leading ones and trailing ones behind the point.
+  void trim();
+  /// Gives the value at least places digits behind the point.
+  void widen(int places);
+
+  bool negative_ = false;
+  std::vector<std::uint8_t> digits_;  ///< least significant first; empty for zero
+  int scale_ = 0;                     ///< digits behind the point
+};
+
+}  // namespace trek

@@ -1,0 +1,193 @@
+// The summary subcommand: sums checked against hand arithmetic, rates by month, and arguments.
+#include "export/summary.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "export/command_testing.h"
+#include "store/store_testing.h"
+
+namespace trek {
+namespace {
+
+using testing::folderNames;
+using testing::logRecord;
+using testing::writeFile;
+
+testing::CommandOutput summaryWith(const std::vector<std::string>& args) {
+  return testing::runCommand(runSummary, args);
+}
+
+class SummaryTest : public ::testing::Test {
+ protected:
+  /// March 2024 closed out, April 2024 open with a date the entry let
+  /// through (02-30) and a trip of December 2023.
+  void writeLogs() {
+    writeFile("MILEAGE.003",
+              logRecord("Acme, Inc.", "03-15-2024", "00012345.6", "00012400.0", " 54.40039") +
+                  logRecord("Depot", "03-20-2024", "00012400.0", "00012410.5", " 10.5"));
+    writeFile("MILEAGE.TRK",
+              logRecord("Acme, Inc.", "04-02-2024", "00012410.5", "00012465.0", " 54.5") +
+                  logRecord("Caf\x82", "04-30-2024", "00012465.0", "00012470.0", " 5") +
+                  logRecord("Depot", "02-30-2024", "00012470.0", "00012480.0", " 10") +
+                  logRecord("Depot", "12-31-2023", "00012000.0", "00012010.5", " 10.5"));
+  }
+  static constexpr const char* kUndated =
+      "MILEAGE.TRK:3: date \"02-30-2024\" is not a calendar date\n";
+
+  testing::TempFolder folder;
+};
+
+// 2023-12: 10.5 at 0.655 = 6.8775; 2024-03: 64.90039 at 0.655 = 42.50975545;
+// 2024-04: 59.5 at 0.67 = 39.865; undated: 10 at 0.655 = 6.55. In all 95.80225545.
+TEST_F(SummaryTest, TextByMonthAndDestinationWithRatesThatChange) {
+  writeLogs();
+  const auto run = summaryWith({"--rate", "2024-04:0.67", "--rate", "0.655"});
+  EXPECT_EQ(run.out,
+            "Month        Trips  Miles\n"
+            "2023-12          1   10.5\n"
+            "2024-03          2   64.9\n"
+            "2024-04          2   59.5\n"
+            "undated          1   10.0\n"
+            "\n"
+            "Destination  Trips  Miles\n"
+            "Acme, Inc.       2  108.9\n"
+            "Depot            3   31.0\n"
+            "Caf\u00e9             1    5.0\n"
+            "\n"
+            "Total            6  144.9\n"
+            "Amount              95.80\n");
+  EXPECT_EQ(run.err, kUndated);
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(SummaryTest, CsvHoldsTheExactSums) {
+  writeLogs();
+  const auto run = summaryWith({"--csv", "--rate=0.655", "--rate=2024-04:0.67"});
+  EXPECT_EQ(run.out,
+            "group,key,trips,miles,amount\r\n"
+            "month,2023-12,1,10.5,\r\n"
+            "month,2024-03,2,64.90039,\r\n"
+            "month,2024-04,2,59.5,\r\n"
+            "month,undated,1,10,\r\n"
+            "destination,\"Acme, Inc.\",2,108.90039,\r\n"
+            "destination,Depot,3,31,\r\n"
+            "destination,Caf\u00e9,1,5,\r\n"
+            "total,,6,144.90039,95.80\r\n");
+  EXPECT_EQ(run.err, kUndated);
+  EXPECT_EQ(run.status, 1);
+  // Without a rate the amount stays empty.
+  EXPECT_EQ(summaryWith({"--csv"}).out.substr(run.out.rfind("total")), "total,,6,144.90039,\r\n");
+}
+
+// 2024 alone: 2024-03 has no rate from 2024-04 on, so the amount is 59.5 at
+// 0.67 = 39.865, rounded half away from zero.
+TEST_F(SummaryTest, OneYearLeavesOutOtherYearsAndUndatedTrips) {
+  writeLogs();
+  const auto run = summaryWith({"--year", "2024", "--csv", "--rate", "2024-04:0.67"});
+  EXPECT_EQ(run.out,
+            "group,key,trips,miles,amount\r\n"
+            "month,2024-03,2,64.90039,\r\n"
+            "month,2024-04,2,59.5,\r\n"
+            "destination,\"Acme, Inc.\",2,108.90039,\r\n"
+            "destination,Depot,1,10.5,\r\n"
+            "destination,Caf\u00e9,1,5,\r\n"
+            "total,,4,124.40039,39.87\r\n");
+  EXPECT_EQ(run.err, std::string(kUndated) +
+                         "trekwise: summary: no rate applies to the trips of 2024-03; the amount "
+                         "leaves them out\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(SummaryTest, ManySmallDistancesAddUpExactly) {
+  // A thousand trips of 0.1: a 32-bit running total drifts away from 100.
+  std::string log;
+  float runningTotal = 0.0f;
+  for (int i = 0; i < 1000; ++i) {
+    log += logRecord("Depot", "01-10-2024", "00000000.0", "00000000.1", " .1");
+    runningTotal += 0.1f;
+  }
+  ASSERT_NE(runningTotal, 100.0f);
+  writeFile("MILEAGE.TRK", log);
+  const auto csv = summaryWith({"--csv", "--rate", "0.655"});
+  EXPECT_EQ(csv.out,
+            "group,key,trips,miles,amount\r\n"
+            "month,2024-01,1000,100,\r\n"
+            "destination,Depot,1000,100,\r\n"
+            "total,,1000,100,65.50\r\n");
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_NE(summaryWith({}).out.find("Total         1000  100.0\n"), std::string::npos);
+}
+
+TEST_F(SummaryTest, DestinationsLargestFirstAndTiesByName) {
+  writeFile("MILEAGE.TRK", logRecord("Zulu", "05-01-2024", "00000100.0", "00000110.0", " 10") +
+                               logRecord("Back", "05-02-2024", "00000110.0", "00000105.0", "-5") +
+                               logRecord("Mike", "05-03-2024", "00000105.0", "00000125.0", " 20") +
+                               logRecord("Alpha", "05-04-2024", "00000125.0", "00000135.0", " 10"));
+  const auto run = summaryWith({"--csv"});
+  EXPECT_EQ(run.out,
+            "group,key,trips,miles,amount\r\n"
+            "month,2024-05,4,35,\r\n"
+            "destination,Mike,1,20,\r\n"
+            "destination,Alpha,1,10,\r\n"
+            "destination,Zulu,1,10,\r\n"
+            "destination,Back,1,-5,\r\n"
+            "total,,4,35,\r\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(SummaryTest, NoLogsAndLogsThatCannotBeRead) {
+  const auto none = summaryWith({});
+  EXPECT_EQ(none.out,
+            "Month        Trips  Miles\n"
+            "\n"
+            "Destination  Trips  Miles\n"
+            "\n"
+            "Total            0    0.0\n");
+  EXPECT_EQ(none.err, "");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_TRUE(folderNames().empty());  // nothing was created
+
+  ::mkdir("MILEAGE.TRK", 0700);
+  writeFile("MILEAGE.012", logRecord("Depot", "12-01-2024", "00000100.0", "00000110.0", " 10"));
+  const auto run = summaryWith({"--csv"});
+  EXPECT_EQ(run.out,
+            "group,key,trips,miles,amount\r\n"
+            "month,2024-12,1,10,\r\n"
+            "destination,Depot,1,10,\r\n"
+            "total,,1,10,\r\n");
+  EXPECT_EQ(run.err, "trekwise: MILEAGE.TRK: not a regular file\n");
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST_F(SummaryTest, WrongArgumentsWriteNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--year", "24"},
+      {"--year", "0000"},
+      {"--year"},
+      {"--year=2024", "--year", "2023"},
+      {"--rate", "-0.5"},
+      {"--rate", "abc"},
+      {"--rate", "2024-13:0.5"},
+      {"--rate", "2024-1:0.5"},
+      {"--rate", "2024-01:"},
+      {"--rate", "0.5", "--rate", "0.6"},
+      {"--rate", "2024-01:0.5", "--rate=2024-01:0.6"},
+      {"MILEAGE.TRK"},
+      {"--json"},
+      {"--csv=yes"},
+  };
+  for (const auto& args : cases) {
+    const auto run = summaryWith(args);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("trekwise: summary: ", 0), 0u) << run.err;
+  }
+  const auto help = summaryWith({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, kSummaryHelp);
+}
+
+}  // namespace
+}  // namespace trek

@@ -1,0 +1,50 @@
+// CSV fields and JSON strings: quoting, escapes and bytes that are not UTF-8.
+#include "export/text_formats.h"
+
+#include <gtest/gtest.h>
+
+namespace trek {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(TextFormats, CsvQuotesOnlyWhatNeedsIt) {
+  const struct {
+    std::string text;
+    const char* field;
+  } cases[] = {
+      {"", ""},
+      {"plain text", "plain text"},
+      {"Caf\u00e9 'x'", "Caf\u00e9 'x'"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"line\r\nend", "\"line\r\nend\""},
+      {"lf\n", "\"lf\n\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(csvField(c.text), c.field) << c.text;
+}
+
+TEST(TextFormats, JsonEscapesAndKeepsUtf8) {
+  const struct {
+    std::string text;
+    const char* json;
+  } cases[] = {
+      {"", "\"\""},
+      {"Bob's \"Diner\" \\ /", "\"Bob's \\\"Diner\\\" \\\\ /\""},
+      {"tab\tnl\n\x01\x7f"s, "\"tab\\u0009nl\\u000a\\u0001\x7f\""},
+      {"\0"s, "\"\\u0000\""},
+      {"\u00e9\u2554\U0001F697", "\"\u00e9\u2554\U0001F697\""},
+      // Not UTF-8: a lone continuation byte, a cut sequence, an overlong form,
+      // a surrogate, a code past U+10FFFF.
+      {"a\x80z", "\"a\uFFFDz\""},
+      {"\xE2\x95", "\"\uFFFD\uFFFD\""},
+      {"\xC0\xAF", "\"\uFFFD\uFFFD\""},
+      {"\xED\xA0\x80", "\"\uFFFD\uFFFD\uFFFD\""},
+      {"\xF4\x90\x80\x80", "\"\uFFFD\uFFFD\uFFFD\uFFFD\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(jsonString(c.text), c.json) << c.text;
+}
+
+}  // namespace
+}  // namespace trek

@@ -1,0 +1,138 @@
+// The export and the summary as their own processes while a copy of the program holds the folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "pty_terminal.h"
+#include "screen_model.h"
+
+namespace trek::e2e {
+namespace {
+
+struct Finished {
+  int status = -1;  ///< the exit status, or -1 when it did not end by itself in time
+  std::string out;
+  std::string err;
+};
+
+/// Runs the built program with args in folder, with no terminal: its own
+/// session, standard input from /dev/null, its output kept in files elsewhere.
+Finished runInFolder(const std::string& folder, const std::vector<std::string>& args) {
+  char pattern[] = "/tmp/trekwise-out-XXXXXX";
+  const std::string outputs = mkdtemp(pattern);
+  const std::string outPath = outputs + "/out", errPath = outputs + "/err";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>("trekwise")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TREKWISE_BINARY, argv.data());
+    _exit(127);
+  }
+  Finished done;
+  // A subcommand that waited on something would never end: give it five seconds.
+  const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  struct pollfd ended = {pidFd, POLLIN, 0};
+  int status = 0;
+  if (pidFd >= 0 && poll(&ended, 1, 5000) == 1 && waitpid(pid, &status, 0) == pid &&
+      WIFEXITED(status)) {
+    done.status = WEXITSTATUS(status);
+  } else {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  if (pidFd >= 0) close(pidFd);
+  done.out = readFile(outPath);
+  done.err = readFile(errPath);
+  std::filesystem::remove_all(outputs);
+  return done;
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string trip(const std::string& destination) {
+  return logRecord(destination, "11-05-1993", "00012345.6", "00012400.0", " 54.40039");
+}
+
+std::string row(int record, const std::string& destination) {
+  return "MILEAGE.TRK," + std::to_string(record) + ",1993-11-05," + destination +
+         ",12345.6,12400.0,54.40039\r\n";
+}
+
+const std::string kHeader = "file,record,date,destination,odometer_start,odometer_end,miles\r\n";
+
+TEST(Subcommands, ReadTheLogWhileTheProgramHoldsTheFolderInMidEntry) {
+  const std::string log = trip("First") + trip("Second");
+  PtyOptions options;
+  options.prepare = [&](const std::string& folder) {
+    writeFile(folder + "/MILEAGE.TRK", log);
+    // A closed month that is a FIFO nobody writes to: reading it would wait for ever.
+    ASSERT_EQ(mkfifo((folder + "/MILEAGE.005").c_str(), 0600), 0);
+  };
+  PtyTerminal t(options);
+  reachMenu(t);
+  t.send("a");
+  ASSERT_TRUE(t.waitUntil([&] { return t.cell(4, 3).ch == U'_'; })) << t.dump();
+  t.send("third\r1105199300012345");
+  ASSERT_TRUE(showsText(t, 4, 55, "00012345"));
+  const std::vector<std::string> names = namesIn(t.folder());
+
+  const Finished exported = runInFolder(t.folder(), {"export"});
+  EXPECT_EQ(exported.status, 0);
+  EXPECT_EQ(exported.out, kHeader + row(1, "First") + row(2, "Second"));
+  EXPECT_EQ(exported.err, "");
+
+  const Finished summary = runInFolder(t.folder(), {"summary", "--rate", "0.655"});
+  EXPECT_EQ(summary.status, 2);
+  EXPECT_EQ(summary.out,
+            "Month        Trips  Miles\n"
+            "1993-11          2  108.8\n"
+            "\n"
+            "Destination  Trips  Miles\n"
+            "First            1   54.4\n"
+            "Second           1   54.4\n"
+            "\n"
+            "Total            2  108.8\n"
+            "Amount              71.26\n");  // 108.80078 at 0.655 = 71.2645109
+  EXPECT_EQ(summary.err, "trekwise: MILEAGE.005: not a regular file\n");
+  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log);
+  EXPECT_EQ(namesIn(t.folder()), names);
+
+  // The program goes on as if nothing had happened: it still holds the folder and saves.
+  t.send("6000124000");
+  ASSERT_TRUE(showsText(t, 25, 32, "Continue Entry? "));
+  t.send("n");
+  ASSERT_TRUE(shows(t, menuScreen()));
+  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log + trip("Third"));
+  EXPECT_EQ(runInFolder(t.folder(), {"export", "--", "MILEAGE.TRK"}).out,
+            kHeader + row(1, "First") + row(2, "Second") + row(3, "Third"));
+}
+
+}  // namespace
+}  // namespace trek::e2e
