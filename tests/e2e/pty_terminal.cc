@@ -116,6 +116,7 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int s = 1; s < NSIG; ++s) std::signal(s, SIG_DFL);
     if (options_.ignoreHangup) std::signal(SIGHUP, SIG_IGN);
+    if (options_.inChild) options_.inChild();
     execve(binary, argv, envp.data());
     _exit(127);
   }

@@ -39,6 +39,8 @@ struct PtyOptions {
   std::function<void(const std::string& folder)> prepare;
   /// Keeps every byte the program writes, for output().
   bool keepOutput = false;
+  /// Called in the child just before the program starts, to set a limit (setrlimit) on it.
+  std::function<void()> inChild;
 };
 
 /// Starts the program in a folder (a fresh temporary one unless told) on a pseudo-terminal and
