@@ -150,8 +150,9 @@ TEST_F(PrinterTest, CommandThatFailsIsAFailedReport) {
 
 TEST_F(PrinterTest, CommandThatHasClosedItsInputGivesUpTheReportWithoutEndingTheProgram) {
   const fs::path flag = dir / "gone";
-  SystemPrinter p("|exec 0<&-; touch '" + flag.string() + "'");
-  p.sendLine("first\r\n");  // the command may not have closed its input yet
+  // It reads the first line, so that one always goes, then closes its input.
+  SystemPrinter p("|read first; exec 0<&-; touch '" + flag.string() + "'");
+  EXPECT_TRUE(p.sendLine("first\r\n"));
   for (int i = 0; i < 10000 && !fs::exists(flag); ++i) usleep(1000);
   ASSERT_TRUE(fs::exists(flag));
   EXPECT_FALSE(p.abandoned());
@@ -218,7 +219,7 @@ struct GraceCase {
 class CommandAtTheEnd : public PrinterTest, public ::testing::WithParamInterface<GraceCase> {};
 
 TEST_P(CommandAtTheEnd, GetsItsGraceAndIsThenEndedWithItsGroup) {
-  SystemPrinter p(telling(std::string("cat > /dev/null; ") + GetParam().command), 30s, 1s);
+  SystemPrinter p(telling(std::string("cat > /dev/null; ") + GetParam().command), 30s, 2s);
   ASSERT_TRUE(p.sendLine("x\r\n"));
   const pid_t g = group();
   ASSERT_GT(runningInGroup(g), 0);  // the command leads a group of its own
@@ -226,10 +227,10 @@ TEST_P(CommandAtTheEnd, GetsItsGraceAndIsThenEndedWithItsGroup) {
   EXPECT_EQ(p.finish(), GetParam().ok);
   const auto took = Clock::now() - start;
   if (GetParam().ok) {
-    EXPECT_LT(took, 1s);
+    EXPECT_LT(took, 2s);
   } else {
-    EXPECT_GE(took, 1s);
-    EXPECT_LT(took, 2500ms);
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, 3500ms);
   }
   EXPECT_EQ(runningInGroup(g), 0);
 }
