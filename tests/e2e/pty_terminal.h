@@ -39,7 +39,8 @@ struct PtyOptions {
   std::function<void(const std::string& folder)> prepare;
   /// Keeps every byte the program writes, for output().
   bool keepOutput = false;
-  /// Called in the child just before the program starts, to set a limit (setrlimit) on it.
+  /// Runs in the child just before the program starts (limits, another user); only
+  /// async-signal-safe calls.
   std::function<void()> inChild;
 };
 
