@@ -33,7 +33,7 @@ long long millisecondsSince(Clock::time_point start) {
 }
 
 /// The terminal given back: main screen, cursor shown, plain pen, the modes it had.
-void expectRestored(const PtyTerminal& t) {
+void expectTerminalGivenBack(const PtyTerminal& t) {
   EXPECT_FALSE(t.altScreen());
   EXPECT_TRUE(t.cursorVisible());
   EXPECT_TRUE(t.penIsReset());
@@ -50,7 +50,7 @@ void quitAndExpectRestored(PtyTerminal& t) {
   const int status = t.waitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  expectRestored(t);
+  expectTerminalGivenBack(t);
 }
 
 /// Waits for count printer failure reports, one after another, each with its bell (counted
@@ -210,7 +210,7 @@ TEST_P(StopWhilePrinting, EndsTheProgramAtOnceAndLeavesNoCommandBehind) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   EXPECT_LT(took, 1500);
-  expectRestored(t);
+  expectTerminalGivenBack(t);
   EXPECT_TRUE(t.waitUntil([&] { return runningNaming(c.mark).empty(); }, 1s))
       << "left running: " << runningNaming(c.mark).size();
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log);
