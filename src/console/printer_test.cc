@@ -1,9 +1,12 @@
 // The real printer on files and commands, and printLine on the program-wide printer.
 #include "console/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -12,11 +15,14 @@
 
 #include "console/console.h"
 #include "console/memory_console.h"
+#include "console/wait.h"
 
 namespace trek {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 std::string contents(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -35,13 +41,44 @@ class PrinterTest : public ::testing::Test {
     unsetenv("TREKWISE_PRINTER");
   }
   void TearDown() override {
+    clearPendingStop();
     usePrinter(nullptr);
     unsetenv("TREKWISE_PRINTER");
     fs::remove_all(dir);
   }
+  /// A command line that first writes its shell's process id, which is also its process
+  /// group's, to the file "group" (read back by group()), then runs command.
+  std::string telling(const std::string& command) const {
+    return "|echo $$ > '" + (dir / "group").string() + "'; " + command;
+  }
+  /// The process group telling() wrote, once the shell has written it.
+  pid_t group() const {
+    for (auto end = Clock::now() + 5s; Clock::now() < end; usleep(1000)) {
+      const std::string s = contents(dir / "group");
+      if (!s.empty() && s.back() == '\n') return std::stoi(s);
+    }
+    ADD_FAILURE() << "the command did not say its process group";
+    return -1;
+  }
   fs::path dir;
   MemoryConsole con;
 };
+
+/// The processes of the group that are still running (an ended one whose parent has gone may
+/// stay a zombie for a while; it runs nothing).
+int runningInGroup(pid_t group) {
+  int running = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string stat = contents(entry.path() / "stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0, pgrp = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &pgrp) != 3) continue;
+    running += pgrp == group && state != 'Z';
+  }
+  return running;
+}
 
 TEST_F(PrinterTest, PrintLineEndsEachLineWithCarriageReturnAndLineFeed) {
   RecordingPrinter rec;
@@ -111,24 +148,130 @@ TEST_F(PrinterTest, CommandThatFailsIsAFailedReport) {
   EXPECT_FALSE(missing.finish());
 }
 
-TEST_F(PrinterTest, CommandThatHasGoneFailsItsLinesWithoutEndingTheProgram) {
+TEST_F(PrinterTest, CommandThatHasClosedItsInputGivesUpTheReportWithoutEndingTheProgram) {
   const fs::path flag = dir / "gone";
-  SystemPrinter p("|exec 0<&-; touch '" + flag.string() + "'");
-  p.sendLine("first\r\n");  // the command may not have closed its input yet
+  // It reads the first line, so that one always goes, then closes its input.
+  SystemPrinter p("|read first; exec 0<&-; touch '" + flag.string() + "'");
+  EXPECT_TRUE(p.sendLine("first\r\n"));
   for (int i = 0; i < 10000 && !fs::exists(flag); ++i) usleep(1000);
   ASSERT_TRUE(fs::exists(flag));
+  EXPECT_FALSE(p.abandoned());
   EXPECT_FALSE(p.sendLine("second\r\n"));
+  EXPECT_TRUE(p.abandoned());  // it will never take another byte
   EXPECT_FALSE(p.sendLine("third\r\n"));
-  EXPECT_TRUE(p.finish());
+  EXPECT_FALSE(p.finish());
+  EXPECT_FALSE(p.abandoned());  // the next report starts afresh
   struct sigaction now {};
   sigaction(SIGPIPE, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);  // only ignored while a line is written
 }
 
+TEST_F(PrinterTest, FifoNobodyReadsGivesUpTheReportAtOnceAndOneWithAReaderTakesIt) {
+  const fs::path fifo = dir / "printer.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  SystemPrinter p(fifo.string());
+  const auto start = Clock::now();
+  EXPECT_FALSE(p.sendLine("a\r\n"));
+  EXPECT_TRUE(p.abandoned());
+  EXPECT_FALSE(p.sendLine("b\r\n"));
+  EXPECT_FALSE(p.finish());
+  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(p.sendLine("one\r\n"));
+  EXPECT_TRUE(p.sendLine("two\r\n"));
+  EXPECT_TRUE(p.finish());
+  char got[64];
+  const ssize_t n = ::read(reader, got, sizeof got);
+  ::close(reader);
+  EXPECT_EQ(std::string(got, n > 0 ? static_cast<size_t>(n) : 0), "one\r\ntwo\r\n");
+}
+
+TEST_F(PrinterTest, CommandThatTakesNothingGivesUpTheReportAfterTheStallLimit) {
+  SystemPrinter p(telling("exec sleep 100731"), 300ms, 10s);
+  const std::string line(1000, 'x');
+  int sent = 0;
+  auto lineStart = Clock::now();
+  while (p.sendLine(line)) {
+    ASSERT_LT(++sent, 1000);
+    lineStart = Clock::now();
+  }
+  const auto stalled = Clock::now() - lineStart;
+  EXPECT_GE(stalled, 300ms);
+  EXPECT_LT(stalled, 2s);
+  EXPECT_GE(sent, 60);  // what the pipe holds went first
+  EXPECT_TRUE(p.abandoned());
+  EXPECT_EQ(runningInGroup(group()), 0);
+  const auto after = Clock::now();
+  EXPECT_FALSE(p.sendLine(line));
+  EXPECT_LT(Clock::now() - after, 100ms);  // nothing more is tried
+  EXPECT_FALSE(p.finish());
+}
+
+struct GraceCase {
+  const char* name;
+  const char* command;  ///< run after its input has closed
+  bool ok;
+};
+
+class CommandAtTheEnd : public PrinterTest, public ::testing::WithParamInterface<GraceCase> {};
+
+TEST_P(CommandAtTheEnd, GetsItsGraceAndIsThenEndedWithItsGroup) {
+  SystemPrinter p(telling(std::string("cat > /dev/null; ") + GetParam().command), 30s, 2s);
+  ASSERT_TRUE(p.sendLine("x\r\n"));
+  const pid_t g = group();
+  ASSERT_GT(runningInGroup(g), 0);  // the command leads a group of its own
+  const auto start = Clock::now();
+  EXPECT_EQ(p.finish(), GetParam().ok);
+  const auto took = Clock::now() - start;
+  if (GetParam().ok) {
+    EXPECT_LT(took, 2s);
+  } else {
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, 3500ms);
+  }
+  EXPECT_EQ(runningInGroup(g), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandAtTheEnd,
+                         ::testing::Values(GraceCase{"EndsWithinTheGrace", "sleep 0.2", true},
+                                           GraceCase{"StillRunning", "sleep 100731", false},
+                                           GraceCase{"IgnoringTerminate",
+                                                     "trap '' TERM; sleep 100731", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class StopWhilePrinting : public PrinterTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StopWhilePrinting, AbandonsTheReportAndEndsTheCommandAtOnce) {
+  const bool atFinish = GetParam();
+  SystemPrinter p(telling("trap '' TERM; cat > /dev/null; sleep 100731"), 30s, 30s);
+  ASSERT_TRUE(p.sendLine("first\r\n"));
+  const pid_t g = group();
+  ASSERT_GT(runningInGroup(g), 0);
+  noteStopSignal(SIGTERM);
+  const auto start = Clock::now();
+  if (atFinish) {
+    EXPECT_FALSE(p.finish());
+  } else {
+    EXPECT_FALSE(p.sendLine("second\r\n"));
+    EXPECT_TRUE(p.abandoned());
+    EXPECT_FALSE(p.sendLine("third\r\n"));
+  }
+  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_EQ(runningInGroup(g), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StopWhilePrinting, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "AtTheEnd" : "BeforeALine");
+});
+
 TEST_F(PrinterTest, MissingDeviceFailsEveryLineAndIsNotCreated) {
   SystemPrinter p("/dev/trekwise-no-such-printer");
   EXPECT_FALSE(p.sendLine("a\r\n"));
   EXPECT_FALSE(p.sendLine("b\r\n"));
+  EXPECT_FALSE(p.abandoned());  // each line is tried
   EXPECT_TRUE(p.finish());
   EXPECT_FALSE(fs::exists("/dev/trekwise-no-such-printer"));
   SystemPrinter noFolder((dir / "no-such-folder" / "report.txt").string());

@@ -318,6 +318,20 @@ TEST_F(PrintReportTest, FailingLinesAreReportedOnceEachAndTheReportGoesOn) {
   EXPECT_EQ(con.cell(10, 30).bg, 0);
 }
 
+TEST_F(PrintReportTest, ReportGivenUpIsReportedOnceAndSendsNothingMore) {
+  for (int n = 1; n <= 3; ++n) add({"Acme", kDate, kOdo1, kOdo2, " 1.5"});
+  printer.abandonAt(5).failFinish();  // record 1; the ended command fails as well
+  printReport();
+  EXPECT_EQ(printer.offered(), 5);
+  EXPECT_EQ(lines().size(), 4u);
+  EXPECT_EQ(printer.finishes(), 1);
+  EXPECT_EQ(con.messages, std::vector<std::string>{
+                              failureMessage(FileErrorKind::OtherFailure, OtherCause::Printer)});
+  EXPECT_EQ(con.bells(), 1);
+  EXPECT_EQ(con.text(10, 24, 32), printBoxSide);  // the box wiped as after any report
+  EXPECT_EQ(con.cell(10, 30).bg, 0);
+}
+
 TEST_F(PrintReportTest, FailedPrintCommandIsReportedOnceAtTheEnd) {
   add({"Acme", kDate, kOdo1, kOdo2, " 1.5"});
   printer.failFinish();

@@ -1,0 +1,226 @@
+// The printer in a real terminal: a file past its size limit, a FIFO nobody reads, and a stop
+// while a print command holds the report.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "pty_terminal.h"
+#include "screen_model.h"
+
+namespace trek::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kPrinterFailure = " Printer Error,  Check printer and setting!   ";
+
+long long millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+/// The terminal given back: main screen, cursor shown, plain pen, the modes it had.
+void expectTerminalGivenBack(const PtyTerminal& t) {
+  EXPECT_FALSE(t.altScreen());
+  EXPECT_TRUE(t.cursorVisible());
+  EXPECT_TRUE(t.penIsReset());
+  EXPECT_EQ(t.modesNow().c_lflag, t.modesAtStart().c_lflag) << "echo and line mode";
+  EXPECT_EQ(t.modesNow().c_iflag, t.modesAtStart().c_iflag);
+  EXPECT_EQ(t.modesNow().c_oflag, t.modesAtStart().c_oflag);
+}
+
+/// Quits from the menu and checks that the program ended well.
+void quitAndExpectRestored(PtyTerminal& t) {
+  t.send("q");
+  ASSERT_TRUE(shows(t, exitScreen()));
+  t.send(" ");
+  const int status = t.waitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expectTerminalGivenBack(t);
+}
+
+/// Waits for count printer failure reports, one after another, each with its bell (counted
+/// from bellsBefore), and ends each one's pause with a key that would quit at the menu were it not
+/// taken. Reports that follow each other are told apart by their bells: the erase of one and the
+/// message of the next can reach the terminal together.
+void takePrinterFailures(PtyTerminal& t, int count, int bellsBefore) {
+  for (int i = 1; i <= count; ++i) {
+    ASSERT_TRUE(t.waitUntil([&] {
+      return t.bells() == bellsBefore + i && t.text(25, 17, 46) == kPrinterFailure;
+    })) << "report "
+        << i << ", bells " << t.bells() - bellsBefore << "\n"
+        << t.dump();
+    expectCell(t, 25, 17, U' ', 4, 7);
+    expectCell(t, 25, 62, U' ', 4, 7);
+    t.send("q");
+  }
+  ASSERT_TRUE(shows(t, menuScreen()));
+  EXPECT_EQ(t.bells(), bellsBefore + count);
+}
+
+/// The report of an empty log, as the printer gets it.
+std::string emptyLogReport() {
+  const std::string rule(80, '-');
+  return "                     Mileage Report for Period Ending: " + today() + "\r\n" + rule +
+         "\r\n"
+         "     Destination                       Date       Start       End        Total\r\n"
+         "\r\n" +
+         rule +
+         "\r\n"
+         "                          Total Mileage:  0.0\r\n";
+}
+
+TEST(Printer, FileSizeLimitFailsEachLinePastItAndTheProgramGoesOn) {
+  PtyOptions options;
+  options.inChild = [] {
+    struct rlimit limit = {300, 300};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  PtyTerminal t(options);
+  reachMenu(t);
+  const int bellsBefore = t.bells();
+  t.send("p");
+  // 67 + 82 + 80 + 2 bytes for the heading, the rule, the column header and the empty line;
+  // the second rule gets 69 of its 82 to the limit, and the total line none.
+  takePrinterFailures(t, 2, bellsBefore);
+  EXPECT_EQ(readFile(t.folder() + "/PRINTER.TXT"), emptyLogReport().substr(0, 300));
+  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), "");
+  quitAndExpectRestored(t);
+}
+
+std::string trips(int count) {
+  std::string log;
+  for (int i = 1; i <= count; ++i) {
+    log += logRecord("Customer " + std::to_string(i), "11-05-1993", "00012345.6", "00012400.0",
+                     " 54.40039");
+  }
+  return log;
+}
+
+TEST(Printer, FifoNobodyReadsIsOneFailureAndTheMenuComesBack) {
+  const std::string log = trips(3);
+  PtyOptions options;
+  options.env = {{"TREKWISE_PRINTER", "printer.fifo"}};
+  options.prepare = [&](const std::string& folder) {
+    ASSERT_EQ(mkfifo((folder + "/printer.fifo").c_str(), 0644), 0);
+    writeFile(folder + "/MILEAGE.TRK", log);
+  };
+  PtyTerminal t(options);
+  reachMenu(t);
+  const int bellsBefore = t.bells();
+  const auto start = Clock::now();
+  t.send("p");
+  ASSERT_TRUE(showsText(t, 25, 17, kPrinterFailure, 1s));
+  std::printf("printer failure shown %lld ms after P\n", millisecondsSince(start));
+  takePrinterFailures(t, 1, bellsBefore);
+  struct stat st {};
+  ASSERT_EQ(stat((t.folder() + "/printer.fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log);
+  quitAndExpectRestored(t);
+}
+
+/// The processes still running whose command line has mark as one of its words (one that
+/// has ended has no command line, even while no one has reaped it).
+std::vector<pid_t> runningNaming(const std::string& mark) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string words = readFile(entry.path() / "cmdline");
+    std::replace(words.begin(), words.end(), '\0', ' ');
+    if ((" " + words).find(" " + mark + " ") != std::string::npos) {
+      found.push_back(std::stoi(name));
+    }
+  }
+  return found;
+}
+
+/// Whether the pipe the process reads is within a page of full.
+bool inputPipeNearlyFull(pid_t pid) {
+  const std::string input = "/proc/" + std::to_string(pid) + "/fd/0";
+  const int fd = open(input.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  int waiting = 0;
+  const int size = fcntl(fd, F_GETPIPE_SZ);
+  const bool pipe = ioctl(fd, FIONREAD, &waiting) == 0 && size > 0;
+  close(fd);
+  return pipe && waiting > 0 && waiting >= size - 4096;
+}
+
+struct StopCase {
+  const char* name;
+  const char* command;
+  const char* mark;  ///< a word of the command that no other process has
+  /// The command closes its input: the report is given up and its failure shown. Otherwise
+  /// the command takes nothing and the printer waits on a full pipe.
+  bool closesItsInput;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopWhilePrinting : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopWhilePrinting, EndsTheProgramAtOnceAndLeavesNoCommandBehind) {
+  const StopCase& c = GetParam();
+  const std::string log = trips(1000);  // 79,000 bytes of report: more than a pipe holds
+  PtyOptions options;
+  options.env = {{"TREKWISE_PRINTER", std::string("|") + c.command}};
+  options.prepare = [&](const std::string& folder) { writeFile(folder + "/MILEAGE.TRK", log); };
+  PtyTerminal t(options);
+  reachMenu(t);
+  t.send("p");
+  if (c.closesItsInput) {
+    ASSERT_TRUE(showsText(t, 25, 17, kPrinterFailure));
+    // The report was given up, and the command ended, before its failure was shown.
+    EXPECT_TRUE(runningNaming(c.mark).empty());
+  } else {
+    pid_t reader = -1;
+    ASSERT_TRUE(t.waitUntil([&] {
+      for (pid_t p : runningNaming(c.mark)) {
+        if (inputPipeNearlyFull(p)) reader = p;
+      }
+      return reader > 0;
+    })) << t.dump();
+    // Out of the terminal's process group, the hang-up that group gets when the program ends
+    // does not reach the command: only the program ends it.
+    EXPECT_NE(getpgid(reader), getpgid(t.pid()));
+  }
+
+  const auto start = Clock::now();
+  kill(t.pid(), SIGTERM);
+  const int status = t.waitForExit(5s);
+  const long long took = millisecondsSince(start);
+  std::printf("%s: ended %lld ms after SIGTERM\n", c.name, took);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_LT(took, 1500);
+  expectTerminalGivenBack(t);
+  EXPECT_TRUE(t.waitUntil([&] { return runningNaming(c.mark).empty(); }, 1s))
+      << "left running: " << runningNaming(c.mark).size();
+  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StopWhilePrinting,
+                         ::testing::Values(StopCase{"ClosesItsInput", "exec sleep 100733 <&-",
+                                                    "100733", true},
+                                           StopCase{"NeverReads", "sleep 100734", "100734", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace trek::e2e
