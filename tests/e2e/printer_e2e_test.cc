@@ -32,15 +32,6 @@ long long millisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-/// The terminal given back: main screen, cursor shown, plain pen, the modes it had.
-void expectTerminalGivenBack(const PtyTerminal& t) {
-  EXPECT_FALSE(t.altScreen());
-  EXPECT_TRUE(t.cursorVisible());
-  EXPECT_TRUE(t.penIsReset());
-  EXPECT_EQ(t.modesNow().c_lflag, t.modesAtStart().c_lflag) << "echo and line mode";
-  EXPECT_EQ(t.modesNow().c_iflag, t.modesAtStart().c_iflag);
-  EXPECT_EQ(t.modesNow().c_oflag, t.modesAtStart().c_oflag);
-}
 
 /// Quits from the menu and checks that the program ended well.
 void quitAndExpectRestored(PtyTerminal& t) {
@@ -50,7 +41,7 @@ void quitAndExpectRestored(PtyTerminal& t) {
   const int status = t.waitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  expectTerminalGivenBack(t);
+  expectRestored(t);
 }
 
 /// Waits for count printer failure reports, one after another, each with its bell (counted
@@ -210,7 +201,7 @@ TEST_P(StopWhilePrinting, EndsTheProgramAtOnceAndLeavesNoCommandBehind) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   EXPECT_LT(took, 1500);
-  expectTerminalGivenBack(t);
+  expectRestored(t);
   EXPECT_TRUE(t.waitUntil([&] { return runningNaming(c.mark).empty(); }, 1s))
       << "left running: " << runningNaming(c.mark).size();
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log);
