@@ -53,12 +53,14 @@ void endPauses(bool ended) { pausesEnded = ended; }
 
 void pauseOrKey(int n) {
   if (pausesEnded) return;
+  current->pauseStarts(static_cast<long>(n) * 300 + 1);
   bool finished = false;
   long t = 0;
   while (!finished) {
     if (!pollKey().empty() || t == static_cast<long>(n) * 300) finished = true;
     ++t;
   }
+  current->pauseEnds();
 }
 
 std::string waitForKey() {

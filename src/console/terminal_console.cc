@@ -1,4 +1,5 @@
-// The console on a real terminal: setup and restore, drawing the cell grid, and key decoding.
+// The console on a real terminal: taking it over and giving it back, drawing the cell grid
+// through terminfo, and reading keys.
 #include "console/terminal_console.h"
 
 #include <fcntl.h>
@@ -13,19 +14,21 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
 #include "console/cp437.h"
+#include "console/poll_pacer.h"
+#include "console/screen_painter.h"
 #include "console/stop.h"
+#include "console/terminal_signals.h"
 #include "console/wait.h"
 
-// ncursesw last: its headers define many short macros.
-#define NCURSES_WIDECHAR 1
+// ncurses last: its headers define many short macros. Only its terminfo part is used.
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 #include <term.h>
@@ -34,117 +37,14 @@ namespace trek {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-/// The time one keyboard poll stands for, which sets the length of every pause: polls that
-/// follow one another are counted against a clock of this many per poll.
-constexpr auto kPollTime = 2ms;
-/// So as not to wake up 500 times a second, one wait covers several polls' time (a key still
-/// ends it at once): this many in the first polls of a run, enough for the longest pause
-/// (1,501 polls) to end within 10 ms of its time, ...
-constexpr int kPollsPerWait = 5;
-constexpr long kExactPolls = 1600;
-/// ... and this many once the run has gone on longer than any pause: the program is waiting
-/// for a key.
-constexpr int kIdlePollsPerWait = 50;
-/// A poll that comes later than this after the last one starts a new run.
-constexpr auto kRunGap = 20ms;
 /// How long the rest of an escape sequence or of a multibyte character may take to arrive
 /// before what came is taken as it stands (a lone Esc is the Esc key).
 constexpr auto kKeyRestWait = 25ms;
-
-}  // namespace
-
-namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Signals. The stop signals only note themselves; the key waits act on them. A crash puts the
-// terminal back from the handler itself, with async-signal-safe calls only, and then dies.
-
-volatile sig_atomic_t pendingResize = 0;
-volatile sig_atomic_t terminalHeld = 0;
-
-char resetText[512];
-size_t resetLength = 0;
-struct termios savedInputModes;
-struct termios savedOutputModes;
-bool inputModesSaved = false;
-bool outputModesSaved = false;
-bool outputIsOtherTerminal = false;
-// ncurses writes into this pipe, never to the terminal itself: a terminal that stops taking
-// output (a stalled link) must not hold the program in a write it cannot leave.
-int outputRead = -1;
-FILE* outputFile = nullptr;
-int stdoutFlags = 0;
-// What puts the cursor at the top left, for a terminal without a second screen; empty otherwise.
-std::string cursorHomeText;
 /// Output kept for a terminal that has stopped taking it, at most; beyond this it is dropped
 /// and the whole screen is drawn again once the terminal takes output again.
 constexpr size_t kMaxHeldOutput = 1 << 20;
-
-constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGSYS, SIGXCPU};
-constexpr int kHandled = 4 + 7 + 2;  // stop, crash, SIGWINCH and SIGXFSZ
-struct SavedAction {
-  int signal = 0;
-  struct sigaction action {};
-};
-std::array<SavedAction, kHandled> savedActions;
-int savedActionCount = 0;
-
-void onStopSignal(int signal) { noteStopSignal(signal); }
-
-void onResize(int) {
-  pendingResize = 1;
-  wakeWaits();
-}
-
-void onCrash(int signal) {
-  if (terminalHeld) {
-    terminalHeld = 0;
-    fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags | O_NONBLOCK);  // a stalled terminal is left be
-    const ssize_t r = ::write(STDOUT_FILENO, resetText, resetLength);
-    (void)r;
-    fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags);
-    if (outputModesSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &savedOutputModes);
-    if (inputModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedInputModes);
-  }
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-void handle(int signal, void (*handler)(int), int flags, bool unlessIgnored) {
-  struct sigaction previous {};
-  if (sigaction(signal, nullptr, &previous) != 0) return;
-  if (unlessIgnored && previous.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  if (sigaction(signal, &action, nullptr) != 0) return;
-  savedActions[savedActionCount++] = {signal, previous};
-}
-
-void installSignalHandlers() {
-  openWakePipe();
-  savedActionCount = 0;
-  for (int s : kStopSignals) handle(s, onStopSignal, 0, true);
-  for (int s : kCrashSignals) handle(s, onCrash, SA_RESETHAND | SA_NODEFER, false);
-  // Installed before ncurses starts, so that it leaves the size changes to us.
-  handle(SIGWINCH, onResize, SA_RESTART, false);
-  // A write past the file-size limit fails with EFBIG and is reported like a full disk; the
-  // signal would end the program in the middle of a save.
-  handle(SIGXFSZ, SIG_IGN, 0, false);
-}
-
-void removeSignalHandlers() {
-  for (int i = savedActionCount - 1; i >= 0; --i) {
-    sigaction(savedActions[i].signal, &savedActions[i].action, nullptr);
-  }
-  savedActionCount = 0;
-  closeWakePipe();
-}
 
 /// A terminfo string without its padding ("$<5>"), or empty when the terminal has none.
 std::string capability(const char* name) {
@@ -164,6 +64,17 @@ std::string capability(const char* name) {
   return out;
 }
 
+bool flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+int number(const char* name) { return tigetnum(const_cast<char*>(name)); }
+
+/// A parameterised terminfo string with its parameters put in.
+std::string withParameters(const std::string& format, int a, int b = 0) {
+  if (format.empty()) return {};
+  const char* s = tiparm(format.c_str(), a, b);
+  return s ? std::string(s) : std::string();
+}
+
 /// Glyphs need a character encoding beyond ASCII: the plain C locale gets UTF-8. Only the
 /// character type is taken from the environment, so numbers are read and written the same in
 /// every locale.
@@ -174,29 +85,67 @@ void chooseLocale() {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
-// The terminal console itself.
+/// The bytes that show each code-page-437 code in the locale's encoding; "?" for a glyph that
+/// takes other than one cell or that the encoding cannot write.
+std::array<std::string, 256> glyphBytes() {
+  std::array<std::string, 256> glyphs;
+  for (int code = 0; code < 256; ++code) {
+    const auto glyph = static_cast<wchar_t>(cp437ToUnicode(static_cast<uint8_t>(code)));
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const size_t n = wcwidth(glyph) == 1 ? std::wcrtomb(bytes, glyph, &state) : 0;
+    glyphs[code] = n == 0 || n == static_cast<size_t>(-1) ? "?" : std::string(bytes, n);
+  }
+  return glyphs;
+}
 
-/// PC colour order onto ANSI: blue and red, cyan and brown trade places.
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+/// What the terminal offers for colours.
+Palette paletteOf() {
+  const int colours = number("colors");
+  if (colours >= 16 && !capability("setaf").empty()) return Palette::k16;
+  if (colours >= 8 && !capability("setaf").empty()) return Palette::k8;
+  return Palette::kMonochrome;
+}
 
-/// How colours reach the terminal, by what it offers.
-enum class Palette {
-  k16,      ///< 16 colours: a pair for each of the 128 foreground and background combinations
-  k8,       ///< 8 colours: bright foregrounds in bold
-  k8Tight,  ///< 8 colours and only 63 pairs: black on black drawn as a blank
-  kMonochrome,
-};
+TerminalWords terminalWords() {
+  TerminalWords w;
+  w.reset = capability("sgr0");
+  w.bold = capability("bold");
+  w.blink = capability("blink");
+  w.reverse = capability("rev");
+  const std::string setaf = capability("setaf");
+  const std::string setab = capability("setab");
+  const int colours = number("colors");
+  for (int i = 0; i < 16 && i < colours; ++i) w.foreground[i] = withParameters(setaf, i);
+  for (int i = 0; i < 8 && i < colours; ++i) w.background[i] = withParameters(setab, i);
+  w.clear = capability("clear");
+  w.left = capability("cub1");
+  w.hideCursor = capability("civis");
+  w.showCursor = capability("cnorm");
+  const std::string cup = capability("cup");
+  w.moveTo = [cup](int row, int col) { return withParameters(cup, row, col); };
+  w.backColourErase = flag("bce");
+  return w;
+}
 
-class NcursesConsole;
-NcursesConsole* heldBy = nullptr;
+class TerminalScreen;
+TerminalScreen* heldBy = nullptr;
 
-class NcursesConsole final : public TerminalConsole {
+/// The terminal the program runs on. Everything it writes goes into output_ first and from
+/// there to the terminal through non-blocking writes, so that a terminal that stops taking
+/// output (a stalled link) never holds the program in a write it cannot leave.
+class TerminalScreen final : public TerminalConsole {
  public:
-  explicit NcursesConsole(SCREEN* screen) : screen_(screen) {}
-  ~NcursesConsole() override { restore(false); }
+  TerminalScreen(TerminalWords words, Palette palette, std::string leaveText, std::string homeText,
+                 bool otherOutputTerminal, int stdoutFlags)
+      : painter_(std::move(words), palette, glyphBytes()),
+        leaveText_(std::move(leaveText)),
+        homeText_(std::move(homeText)),
+        otherOutputTerminal_(otherOutputTerminal),
+        stdoutFlags_(stdoutFlags) {}
+  ~TerminalScreen() override { restore(false); }
 
-  void setUp();
+  void start(const std::string& enterText, const termios* input, const termios* output);
   void restore(bool afterQuit) override;
 
  protected:
@@ -206,268 +155,158 @@ class NcursesConsole final : public TerminalConsole {
     // The stop's save comes before anything more is sent to the terminal.
     if (!stopping_) draw();
   }
-  void touched() override {
-    dirty_ = true;
-    screenChanged_ = true;
-  }
+  void pauseStarts(long polls) override { pacer_.startPause(polls); }
+  void pauseEnds() override { pacer_.endPause(); }
+  void touched() override { dirty_ = true; }
 
  private:
   void takeSignals();
   void takeTerminalSize();
   void draw();
-  void drawCell(int row, int col, const Cell& cell);
   void showSizeNotice();
   void waitForInput(const SteadyClock::time_point* until);
-  std::string takeKey(const SteadyClock::time_point* until, bool mayWait);
+  std::string takeKey(std::optional<SteadyClock::time_point> until);
   void terminalGone();
-  /// Sends what ncurses has written to the terminal, waiting for it until the deadline at most.
+  /// Sends the output waiting for the terminal, waiting for it until the deadline at most.
   void flushOutput(SteadyClock::time_point deadline);
-  /// Takes what ncurses has written so far out of its pipe.
-  void collectOutput();
-  /// The deadline of a flush now: a second from now, or, once a stop is being acted on, the
-  /// second that began then, so that a terminal that takes nothing holds the stop up no longer.
-  SteadyClock::time_point flushDeadline() const;
+  /// A second from now, or, once a stop is being acted on, the second that began then, so that
+  /// a terminal that takes nothing holds the stop up no longer.
+  SteadyClock::time_point flushDeadline() const {
+    return stopping_ ? stopFlushUntil_ : SteadyClock::now() + 1s;
+  }
 
-  SCREEN* screen_;
-  bool held_ = true;
-  Palette palette_ = Palette::kMonochrome;
-  std::array<wchar_t, 256> glyphs_{};
-  std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};
+  ScreenPainter painter_;
+  PollPacer pacer_;
+  std::string leaveText_;  // attributes, cursor shown, the main screen back
+  std::string homeText_;   // the cursor to the top left, where there is no second screen
+  bool otherOutputTerminal_;
+  int stdoutFlags_;
+  termios inputModes_{};
+  termios outputModes_{};
+  bool inputSaved_ = false;
+  bool outputSaved_ = false;
+  bool held_ = false;
+  int rows_ = 24;
+  int cols_ = 80;
   bool dirty_ = true;
-  bool repaintAll_ = true;
-  int shownCursorVisible_ = -1;  // unknown
   bool tooSmall_ = false;
-  bool stoodStill_ = false;
   bool noticeShown_ = false;
   bool gone_ = false;
   bool stopping_ = false;
   SteadyClock::time_point stopFlushUntil_{};
-  std::string output_;  // written by ncurses, not yet taken by the terminal
-  std::string input_;
+  std::string output_;  // for the terminal, not yet taken by it
+  std::string input_;   // from the terminal, not yet made into keys
   SteadyClock::time_point lastInput_{};
-  // The run of polls under way: when it began, how many polls it has had, and until when the
-  // last wait has covered their time.
-  bool inRun_ = false;
-  bool screenChanged_ = false;
-  SteadyClock::time_point runStart_{};
-  long runPolls_ = 0;
-  SteadyClock::time_point coveredUntil_{};
-  SteadyClock::time_point lastPollEnd_{};
 };
 
-void NcursesConsole::setUp() {
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  meta(stdscr, TRUE);
-  keypad(stdscr, FALSE);  // keys are decoded here, from the bytes themselves
-  typeahead(-1);          // a frame is always drawn whole
-  scrollok(stdscr, FALSE);
-  idlok(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
-
-  if (has_colors() && start_color() == OK) {
-    // Pair 0 keeps the terminal's own colours: the program's cells never use it (each has an
-    // explicit pair, 7 on 0 included), only the size notice and anything outside the 80x25.
-    use_default_colors();
-    if (COLORS >= 16 && COLOR_PAIRS > 128) {
-      palette_ = Palette::k16;
-      for (int f = 0; f < 16; ++f) {
-        for (int b = 0; b < 8; ++b) {
-          init_pair(static_cast<short>(1 + f * 8 + b), static_cast<short>(kAnsi[f & 7] + (f & 8)),
-                    static_cast<short>(kAnsi[b]));
-        }
-      }
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-      palette_ = COLOR_PAIRS > 64 ? Palette::k8 : Palette::k8Tight;
-      for (int i = palette_ == Palette::k8 ? 0 : 1; i < 64; ++i) {
-        const int pair = palette_ == Palette::k8 ? i + 1 : i;
-        init_pair(static_cast<short>(pair), static_cast<short>(kAnsi[i / 8]),
-                  static_cast<short>(kAnsi[i % 8]));
-      }
-    }
+void TerminalScreen::start(const std::string& enterText, const termios* input,
+                           const termios* output) {
+  held_ = true;
+  if (input) {
+    inputModes_ = *input;
+    inputSaved_ = true;
+    // Keys are read raw, as they come, without echo; output is left as the terminal had it.
+    struct termios keyModes = *input;
+    cfmakeraw(&keyModes);
+    keyModes.c_oflag = input->c_oflag;
+    tcsetattr(STDIN_FILENO, TCSANOW, &keyModes);
   }
-
-  for (int code = 0; code < 256; ++code) {
-    const auto glyph = static_cast<wchar_t>(cp437ToUnicode(static_cast<uint8_t>(code)));
-    glyphs_[code] = wcwidth(glyph) == 1 ? glyph : L'?';
+  if (output) {
+    outputModes_ = *output;
+    outputSaved_ = true;
   }
-
+  output_ += enterText;
   takeTerminalSize();
 }
 
-void NcursesConsole::restore(bool afterQuit) {
+void TerminalScreen::restore(bool afterQuit) {
   if (!held_) return;
   held_ = false;
-  terminalHeld = 0;
+  releaseTerminalForCrash();
   if (!gone_) {
     // However the program ends, the terminal gets a second to take the last of its output.
     stopping_ = true;
-    stopFlushUntil_ = SteadyClock::now() + std::chrono::seconds(1);
+    stopFlushUntil_ = SteadyClock::now() + 1s;
     draw();  // the last screen, as a terminal without a second screen keeps showing it
-    endwin();
-    // On a terminal without a second screen the blank screen after Quit is what stays: the
-    // shell goes on at its top, not where ncurses leaves the cursor.
-    collectOutput();
-    if (afterQuit) output_ += cursorHomeText;
+    if (afterQuit && !homeText_.empty()) {
+      // Where there is no second screen, the blank screen after Quit is what stays: the shell
+      // goes on at its top.
+      output_ += homeText_;
+    } else {
+      output_ += painter_.moveToLastRow(rows_);
+    }
+    output_ += leaveText_;
     flushOutput(stopFlushUntil_);
   }
-  if (outputModesSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &savedOutputModes);
-  if (inputModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedInputModes);
-  delscreen(screen_);
-  screen_ = nullptr;
-  if (outputFile) std::fclose(outputFile);
-  outputFile = nullptr;
-  if (outputRead >= 0) ::close(outputRead);
-  outputRead = -1;
+  if (outputSaved_) tcsetattr(STDOUT_FILENO, TCSANOW, &outputModes_);
+  if (inputSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &inputModes_);
   removeSignalHandlers();
   clearPendingStop();
-  pendingResize = 0;
   if (heldBy == this) heldBy = nullptr;
   setTerminalRestore(nullptr);
 }
 
-void NcursesConsole::ring() {
+void TerminalScreen::ring() {
   if (gone_) return;
   draw();  // the bell sounds over what was written before it
-  ::beep();
+  output_ += '\a';
   flushOutput(flushDeadline());
 }
 
-void NcursesConsole::takeSignals() {
+void TerminalScreen::takeSignals() {
   if (pendingStop() && !stopping_) {
     const int signal = pendingStop();
     clearPendingStop();
     stopping_ = true;
-    stopFlushUntil_ = SteadyClock::now() + std::chrono::seconds(1);
+    stopFlushUntil_ = SteadyClock::now() + 1s;
     stopRequested(signal);
   }
-  if (pendingResize) {
-    pendingResize = 0;
-    takeTerminalSize();
-  }
+  if (takeResize()) takeTerminalSize();
 }
 
-void NcursesConsole::takeTerminalSize() {
+void TerminalScreen::takeTerminalSize() {
   struct winsize ws {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-      (ws.ws_row != LINES || ws.ws_col != COLS)) {
-    resizeterm(ws.ws_row, ws.ws_col);
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
   }
-  tooSmall_ = LINES < kScreenRows || COLS < kScreenCols;
+  tooSmall_ = rows_ < kScreenRows || cols_ < kScreenCols;
   noticeShown_ = false;
-  repaintAll_ = true;
-  shownCursorVisible_ = -1;
-  werase(stdscr);
-  clearok(curscr, TRUE);
+  painter_.forgetScreen();
+  dirty_ = true;
 }
 
-void NcursesConsole::showSizeNotice() {
-  const std::string sizeNow = std::to_string(COLS) + "x" + std::to_string(LINES);
+void TerminalScreen::showSizeNotice() {
+  const std::string sizeNow = std::to_string(cols_) + "x" + std::to_string(rows_);
   std::string notice = "Trekwise Ledger needs a terminal of 80x25 (this one is " + sizeNow + ")";
-  if (static_cast<int>(notice.size()) > COLS) notice = "Needs 80x25, now " + sizeNow;
-  if (static_cast<int>(notice.size()) > COLS) notice = "80x25";
-  werase(stdscr);
-  mvwaddnstr(stdscr, 0, 0, notice.c_str(), COLS);
-  curs_set(0);
-  wrefresh(stdscr);
+  if (static_cast<int>(notice.size()) > cols_) notice = "Needs 80x25, now " + sizeNow;
+  if (static_cast<int>(notice.size()) > cols_) notice = "80x25";
+  notice.resize(std::min<size_t>(notice.size(), static_cast<size_t>(cols_)));
+  painter_.paintNotice(notice, output_);
   flushOutput(flushDeadline());
   noticeShown_ = true;
 }
 
-void NcursesConsole::drawCell(int row, int col, const Cell& cell) {
-  wchar_t text[2] = {glyphs_[cell.ch], 0};
-  attr_t attrs = cell.blink ? A_BLINK : A_NORMAL;
-  const bool bright = (cell.fg & 8) != 0;
-  int pair = 0;
-  switch (palette_) {
-    case Palette::k16:
-      pair = 1 + (cell.fg & 15) * 8 + (cell.bg & 7);
-      break;
-    case Palette::k8:
-      pair = 1 + (cell.fg & 7) * 8 + (cell.bg & 7);
-      if (bright) attrs |= A_BOLD;
-      break;
-    case Palette::k8Tight:
-      pair = (cell.fg & 7) * 8 + (cell.bg & 7);
-      if (pair == 0) {
-        // Black on black has no pair of its own: a blank in light grey on black looks the same.
-        // (Dark grey on black, which the screens never use, shows light grey.)
-        pair = 7 * 8;
-        if (!bright) text[0] = L' ';
-        attrs = A_NORMAL;
-      } else if (bright) {
-        attrs |= A_BOLD;
-      }
-      break;
-    case Palette::kMonochrome:
-      if ((cell.fg & 15) == 0 && (cell.bg & 7) == 0) {
-        // Black on black, how a box is wiped, shows as a blank.
-        text[0] = L' ';
-        attrs = A_NORMAL;
-        break;
-      }
-      if (bright) attrs |= A_BOLD;
-      if ((cell.bg & 7) != 0) attrs |= A_REVERSE;
-      break;
-  }
-  cchar_t cc;
-  setcchar(&cc, text, attrs, static_cast<short>(pair), nullptr);
-  // The last cell of the screen cannot take the cursor past it; ncurses reports that, but the
-  // character is placed and nothing scrolls.
-  mvwadd_wch(stdscr, row, col, &cc);
-}
-
-void NcursesConsole::draw() {
+void TerminalScreen::draw() {
   if (gone_) return;
   if (tooSmall_) {
     if (!noticeShown_) showSizeNotice();
     return;
   }
-  if (!dirty_ && !repaintAll_) return;
-  for (int r = 0; r < kScreenRows; ++r) {
-    for (int c = 0; c < kScreenCols; ++c) {
-      const Cell& cell = cells_[r][c];
-      if (!repaintAll_ && cell == shown_[r][c]) continue;
-      drawCell(r, c, cell);
-      shown_[r][c] = cell;
-    }
-  }
-  wmove(stdscr, cursorRow() - 1, std::min(cursorCol(), kScreenCols) - 1);
-  const int visible = cursorVisible() ? 1 : 0;
-  if (visible != shownCursorVisible_ && !visible) curs_set(0);  // hidden before drawing
-  wrefresh(stdscr);
-  if (visible != shownCursorVisible_ && visible) curs_set(1);  // shown once in place
-  flushOutput(flushDeadline());
-  shownCursorVisible_ = visible;
+  if (!dirty_) return;
+  painter_.paint(cells_, cursorRow(), cursorCol(), cursorVisible(), output_);
   dirty_ = false;
-  repaintAll_ = false;
+  flushOutput(flushDeadline());
 }
 
-SteadyClock::time_point NcursesConsole::flushDeadline() const {
-  return stopping_ ? stopFlushUntil_ : SteadyClock::now() + std::chrono::seconds(1);
-}
-
-void NcursesConsole::collectOutput() {
-  if (outputFile) std::fflush(outputFile);
-  char buffer[16384];
-  ssize_t n;
-  while ((n = ::read(outputRead, buffer, sizeof buffer)) > 0) {
-    output_.append(buffer, static_cast<size_t>(n));
-  }
-}
-
-void NcursesConsole::flushOutput(SteadyClock::time_point deadline) {
-  collectOutput();
+void TerminalScreen::flushOutput(SteadyClock::time_point deadline) {
   if (gone_) output_.clear();
-  ssize_t n;
   while (!output_.empty()) {
     // Non-blocking only for this write: the terminal's file is shared with the shell.
-    fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags | O_NONBLOCK);
-    n = ::write(STDOUT_FILENO, output_.data(), output_.size());
+    fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags_ | O_NONBLOCK);
+    const ssize_t n = ::write(STDOUT_FILENO, output_.data(), output_.size());
     const int error = errno;
-    fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags);
+    fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags_);
     if (n > 0) {
       output_.erase(0, static_cast<size_t>(n));
       continue;
@@ -485,27 +324,29 @@ void NcursesConsole::flushOutput(SteadyClock::time_point deadline) {
   }
   if (output_.size() > kMaxHeldOutput) {
     output_.clear();
-    repaintAll_ = true;
-    clearok(curscr, TRUE);
+    painter_.forgetPen();
+    painter_.forgetScreen();
+    dirty_ = true;
   }
 }
 
-void NcursesConsole::terminalGone() {
+void TerminalScreen::terminalGone() {
   gone_ = true;
   input_.clear();
+  output_.clear();
   if (!stopping_) {
     stopping_ = true;
     stopRequested(SIGHUP);
   }
 }
 
-void NcursesConsole::waitForInput(const SteadyClock::time_point* until) {
+void TerminalScreen::waitForInput(const SteadyClock::time_point* until) {
   if (pendingStop() && !stopping_) return;
   const bool outputWaiting = !output_.empty();
   struct pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
                           {wakeDescriptor(), POLLIN, 0},
                           {STDOUT_FILENO, static_cast<short>(outputWaiting ? POLLOUT : 0), 0}};
-  const nfds_t count = outputIsOtherTerminal || outputWaiting ? 3 : 2;
+  const nfds_t count = otherOutputTerminal_ || outputWaiting ? 3 : 2;
   struct timespec timeout {};
   if (until) {
     const auto left = std::max(SteadyClock::duration::zero(), *until - SteadyClock::now());
@@ -528,14 +369,11 @@ void NcursesConsole::waitForInput(const SteadyClock::time_point* until) {
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     terminalGone();
   }
-  if (outputIsOtherTerminal && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-    terminalGone();
-  }
+  if (otherOutputTerminal_ && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))) terminalGone();
   if (outputWaiting && (fds[2].revents & POLLOUT)) flushOutput(SteadyClock::now());
 }
 
-std::string NcursesConsole::takeKey(const SteadyClock::time_point* until, bool mayWait) {
-  bool polled = !mayWait;
+std::string TerminalScreen::takeKey(std::optional<SteadyClock::time_point> until) {
   for (;;) {
     takeSignals();
     // Once the terminal has gone (only while the program stops) every wait ends at once, on Esc.
@@ -550,47 +388,27 @@ std::string NcursesConsole::takeKey(const SteadyClock::time_point* until, bool m
       if (k.ringBell || (k.kind == TerminalKey::kKey && tooSmall_)) ring();
       if (k.kind == TerminalKey::kKey && !tooSmall_) return k.key;
     }
-    if (input_.empty()) {
-      // A pause stands still while the screen cannot be seen.
-      if (tooSmall_) stoodStill_ = true;
-      if (polled && until && SteadyClock::now() >= *until && !tooSmall_) return {};
-      waitForInput(tooSmall_ ? nullptr : until);
-    } else {
+    if (!input_.empty()) {
       const auto restDue = lastInput_ + kKeyRestWait;  // the rest of a key that has begun
       waitForInput(&restDue);
+    } else if (tooSmall_) {
+      // A pause stands still while its screen cannot be seen.
+      const auto from = SteadyClock::now();
+      waitForInput(nullptr);
+      pacer_.stoodStill(SteadyClock::now() - from);
+    } else if (until) {
+      if (SteadyClock::now() >= *until) return {};
+      waitForInput(&*until);
+    } else {
+      waitForInput(nullptr);
     }
-    polled = true;
   }
 }
 
-std::string NcursesConsole::nextKey(bool wait) {
-  if (wait) {
-    inRun_ = false;
-    return takeKey(nullptr, true);
-  }
-  const auto now = SteadyClock::now();
-  if (!inRun_ || screenChanged_ || now - lastPollEnd_ > kRunGap) {
-    inRun_ = true;
-    screenChanged_ = false;
-    runStart_ = now;
-    runPolls_ = 0;
-    coveredUntil_ = now;
-  }
-  ++runPolls_;
-  const auto due = runStart_ + runPolls_ * kPollTime;
-  std::string key;
-  if (due <= coveredUntil_) {
-    key = takeKey(&due, false);  // the last wait has covered this poll's time already
-  } else {
-    const int polls = runPolls_ <= kExactPolls ? kPollsPerWait : kIdlePollsPerWait;
-    const auto until = now >= due ? now : due + (polls - 1) * kPollTime;
-    coveredUntil_ = until;
-    key = takeKey(&until, true);
-  }
-  if (!key.empty() || stoodStill_) inRun_ = false;  // a pause that stood still goes on afresh
-  stoodStill_ = false;
-  lastPollEnd_ = SteadyClock::now();
-  return key;
+std::string TerminalScreen::nextKey(bool wait) {
+  // A poll in a pause waits for a key until the pause's end; outside a pause, polls are a wait
+  // for a key, and waiting for one takes no time of the machine's.
+  return takeKey(wait ? std::nullopt : pacer_.nextPollUntil());
 }
 
 void restoreHeldTerminal() {
@@ -626,72 +444,43 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& whyNot) {
                  : "the terminal type \"" + std::string(type) + "\" is not known to terminfo";
     return nullptr;
   }
-  const bool canMove = !capability("cup").empty();
-  // What a crash writes to put the terminal back: normal attributes, the cursor shown, the
-  // main screen back.
-  const std::string reset = capability("sgr0") + capability("cnorm") + capability("rmcup");
-  cursorHomeText.clear();
-  if (capability("rmcup").empty()) {
-    cursorHomeText = capability("home");
-    if (cursorHomeText.empty()) {
-      const std::string cup = capability("cup");
-      const char* home = tiparm(cup.c_str(), 0, 0);
-      if (home) cursorHomeText = home;
-    }
-  }
-  del_curterm(cur_term);
-  if (!canMove) {
+  if (capability("cup").empty()) {
+    del_curterm(cur_term);
     whyNot = "the terminal type \"" + std::string(type) + "\" cannot place the cursor";
     return nullptr;
   }
-  resetLength = std::min(reset.size(), sizeof resetText);
-  std::memcpy(resetText, reset.data(), resetLength);
+  // Entering: the second screen where there is one; leaving: normal attributes, the cursor
+  // shown, the main screen back. A crash writes the same.
+  const std::string enter = capability("smcup");
+  const std::string leave = capability("sgr0") + capability("cnorm") + capability("rmcup");
+  std::string home;
+  if (capability("rmcup").empty()) {
+    home = capability("home");
+    if (home.empty()) home = withParameters(capability("cup"), 0, 0);
+  }
+  TerminalWords words = terminalWords();
+  const Palette palette = paletteOf();
+  // The terminfo entry stays loaded: the cursor moves are worked out from it as they come.
 
-  inputModesSaved = tcgetattr(STDIN_FILENO, &savedInputModes) == 0;
-  outputModesSaved = tcgetattr(STDOUT_FILENO, &savedOutputModes) == 0;
+  struct termios input {
+  }, output{};
+  const bool inputSaved = tcgetattr(STDIN_FILENO, &input) == 0;
+  const bool outputSaved = tcgetattr(STDOUT_FILENO, &output) == 0;
   struct stat in {
   }, out{};
-  outputIsOtherTerminal =
+  const bool otherOutput =
       fstat(STDIN_FILENO, &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev != out.st_rdev;
-
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
-    whyNot = std::string("no pipe for the screen: ") + std::strerror(errno);
-    return nullptr;
-  }
-  fcntl(ends[0], F_SETFL, O_NONBLOCK);
-  fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);  // room for many whole screens, where allowed
-  outputRead = ends[0];
-  outputFile = fdopen(ends[1], "w");
-  stdoutFlags = fcntl(STDOUT_FILENO, F_GETFL);
+  int stdoutFlags = fcntl(STDOUT_FILENO, F_GETFL);
   if (stdoutFlags < 0) stdoutFlags = 0;
   stdoutFlags &= ~O_NONBLOCK;
 
   installSignalHandlers();
-  SCREEN* screen = outputFile ? newterm(type, outputFile, stdin) : nullptr;
-  if (screen == nullptr) {
-    removeSignalHandlers();
-    if (outputFile) std::fclose(outputFile);
-    ::close(outputRead);
-    outputFile = nullptr;
-    outputRead = -1;
-    whyNot = "the terminal type \"" + std::string(type) + "\" cannot be used";
-    return nullptr;
-  }
-  set_term(screen);
-  if (inputModesSaved) {
-    // ncurses writes into a pipe and so cannot set the terminal's modes: keys are read raw,
-    // as they come, without echo; output is left as the terminal had it.
-    struct termios keyModes = savedInputModes;
-    cfmakeraw(&keyModes);
-    keyModes.c_oflag = savedInputModes.c_oflag;
-    tcsetattr(STDIN_FILENO, TCSANOW, &keyModes);
-  }
-
-  auto console = std::make_unique<NcursesConsole>(screen);
-  console->setUp();
+  holdTerminalForCrash(leave, inputSaved ? &input : nullptr, outputSaved ? &output : nullptr,
+                       stdoutFlags);
+  auto console = std::make_unique<TerminalScreen>(std::move(words), palette, leave, home,
+                                                  otherOutput, stdoutFlags);
+  console->start(enter, inputSaved ? &input : nullptr, outputSaved ? &output : nullptr);
   heldBy = console.get();
-  terminalHeld = 1;
   setTerminalRestore(restoreHeldTerminal);
   static const bool atExitSet = std::atexit([] { restoreTerminal(); }) == 0;
   (void)atExitSet;

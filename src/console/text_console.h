@@ -50,6 +50,10 @@ class TextConsole {
   /// Puts everything written so far on the screen the user sees, before a step that may take
   /// a while. Key waits and bells do it anyway.
   virtual void present() {}
+  /// A pause of this many keyboard polls begins (and ends): a console that waits in real time
+  /// makes the polls of a pause last the pause's time.
+  virtual void pauseStarts(long /*polls*/) {}
+  virtual void pauseEnds() {}
 };
 
 }  // namespace trek

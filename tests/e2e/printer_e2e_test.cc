@@ -32,7 +32,6 @@ long long millisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-
 /// Quits from the menu and checks that the program ended well.
 void quitAndExpectRestored(PtyTerminal& t) {
   t.send("q");

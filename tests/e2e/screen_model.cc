@@ -111,11 +111,6 @@ std::string screenDifferences(const PtyTerminal& terminal, const ModelScreen& mo
       if (colours == Colours::k8) {
         bold = (want.fg & 8) != 0;
         fg = want.fg & 7;
-        if (fg == 0 && want.bg == 0 && !bold) {
-          ch = U' ';  // black on black has no colour pair there: a blank in grey on black
-          fg = 7;
-          blink = false;
-        }
       }
       int bg = want.bg;
       bool reverse = false;

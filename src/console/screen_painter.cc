@@ -1,0 +1,251 @@
+// Drawing the cell grid on a terminal with the fewest bytes.
+#include "console/screen_painter.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace trek {
+
+namespace {
+
+/// PC colour order onto ANSI: blue and red, cyan and brown trade places.
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+/// The attribute part (ESC [ ... m) of a reset string, or empty when it has none.
+std::string attributePart(const std::string& reset) {
+  for (size_t i = 0; i + 1 < reset.size(); ++i) {
+    if (reset[i] != '\x1b' || reset[i + 1] != '[') continue;
+    size_t j = i + 2;
+    while (j < reset.size() && ((reset[j] >= '0' && reset[j] <= '9') || reset[j] == ';')) ++j;
+    if (j < reset.size() && reset[j] == 'm') return reset.substr(i, j + 1 - i);
+  }
+  return {};
+}
+
+/// True when text holds ESC [ params m at i; params and the end of the string in paramsEnd.
+bool attributeStringAt(const std::string& text, size_t i, size_t& paramsEnd) {
+  if (i + 2 >= text.size() || text[i] != '\x1b' || text[i + 1] != '[') return false;
+  size_t j = i + 2;
+  while (j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == ';')) ++j;
+  if (j >= text.size() || text[j] != 'm') return false;
+  paramsEnd = j;
+  return true;
+}
+
+}  // namespace
+
+std::string joinAttributeStrings(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = 0;
+    if (!attributeStringAt(text, i, end)) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    std::string params;
+    while (attributeStringAt(text, i, end)) {
+      std::string p = text.substr(i + 2, end - i - 2);
+      if (!params.empty()) params.push_back(';');
+      params += p.empty() ? "0" : p;  // an empty list means 0, a reset
+      i = end + 1;
+    }
+    out += "\x1b[" + params + "m";
+  }
+  return out;
+}
+
+ScreenPainter::ScreenPainter(TerminalWords words, Palette palette,
+                             std::array<std::string, 256> glyphs)
+    : words_(std::move(words)), palette_(palette), glyphs_(std::move(glyphs)) {
+  quickReset_ = attributePart(words_.reset);
+  if (quickReset_.empty()) quickReset_ = words_.reset;
+}
+
+void ScreenPainter::forgetScreen() { screenKnown_ = false; }
+
+void ScreenPainter::paintNotice(const std::string& text, std::string& out) {
+  if (cursorShown_ != 0) out += words_.hideCursor;
+  cursorShown_ = 0;
+  setPen(Pen{}, out);
+  out += words_.clear;
+  out += text;
+  row_ = 0;
+  col_ = -1;  // the notice may fill the row
+  screenKnown_ = false;
+}
+
+std::string ScreenPainter::moveToLastRow(int rows) {
+  row_ = rows - 1;
+  col_ = 0;
+  return words_.moveTo(rows - 1, 0);
+}
+
+void ScreenPainter::forgetPen() {
+  penKnown_ = false;
+  row_ = col_ = -1;
+  cursorShown_ = -1;
+}
+
+ScreenPainter::Pen ScreenPainter::penOf(const Cell& cell, uint8_t& glyph) const {
+  glyph = cell.ch;
+  Pen pen;
+  pen.blink = cell.blink;
+  const int fg = cell.fg & 15;
+  const int bg = cell.bg & 7;
+  switch (palette_) {
+    case Palette::k16:
+      pen.fg = kAnsi[fg & 7] + (fg & 8);
+      pen.bg = kAnsi[bg];
+      break;
+    case Palette::k8:
+      pen.fg = kAnsi[fg & 7];
+      pen.bold = (fg & 8) != 0;
+      pen.bg = kAnsi[bg];
+      break;
+    case Palette::kMonochrome:
+      if (fg == 0 && bg == 0) {
+        // Black on black, how a box is wiped, shows as a blank.
+        glyph = ' ';
+        return Pen{};
+      }
+      pen.bold = (fg & 8) != 0;
+      pen.reverse = bg != 0;
+      break;
+  }
+  return pen;
+}
+
+void ScreenPainter::setPen(const Pen& want, std::string& out) {
+  if (penKnown_ && want == pen_) return;
+  std::string s;
+  const bool reset = !penKnown_ || (pen_.bold && !want.bold) || (pen_.blink && !want.blink) ||
+                     (pen_.reverse && !want.reverse) || (want.fg < 0 && pen_.fg >= 0) ||
+                     (want.bg < 0 && pen_.bg >= 0);
+  if (reset) {
+    // The whole reset string once; after that its attribute part does the same.
+    s += resetSent_ ? quickReset_ : words_.reset;
+    resetSent_ = true;
+    pen_ = Pen{};
+  }
+  if (want.bold && !pen_.bold) s += words_.bold;
+  if (want.blink && !pen_.blink) s += words_.blink;
+  if (want.reverse && !pen_.reverse) s += words_.reverse;
+  if (want.fg >= 0 && want.fg != pen_.fg) s += words_.foreground[want.fg];
+  if (want.bg >= 0 && want.bg != pen_.bg) s += words_.background[want.bg];
+  out += joinAttributeStrings(s);
+  pen_ = want;
+  penKnown_ = true;
+}
+
+void ScreenPainter::move(int row, int col, std::string& out) {
+  if (row_ == row && col_ == col) return;
+  const std::string jump = words_.moveTo(row, col);
+  if (row_ == row && col_ >= 0) {
+    if (col == col_ - 1 && !words_.left.empty() && words_.left.size() < jump.size()) {
+      out += words_.left;
+      col_ = col;
+      return;
+    }
+    if (col > col_ && penKnown_) {
+      // A short way forward over cells already right, in the pen already set, is cheaper to
+      // write again than to jump.
+      std::string over;
+      bool samePen = true;
+      for (int c = col_; c < col && samePen; ++c) {
+        uint8_t glyph = 0;
+        samePen = penOf(shownCell_[row][c], glyph) == pen_;
+        over += glyphs_[glyph];
+      }
+      if (samePen && over.size() < jump.size()) {
+        out += over;
+        col_ = col;
+        return;
+      }
+    }
+  }
+  out += jump;
+  row_ = row;
+  col_ = col;
+}
+
+void ScreenPainter::put(int row, int col, const Cell& cell, std::string& out) {
+  uint8_t glyph = 0;
+  const Pen pen = penOf(cell, glyph);
+  move(row, col, out);
+  setPen(pen, out);
+  out += glyphs_[glyph];
+  shownCell_[row][col] = cell;
+  // After the grid's last column the terminal may wait to wrap: its cursor is not known then.
+  col_ = col + 1 < kScreenCols ? col + 1 : -1;
+  if (col_ < 0) row_ = -1;
+}
+
+void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, bool cursorVisible,
+                          std::string& out) {
+  if (!cursorVisible && cursorShown_ != 0) {
+    out += words_.hideCursor;  // hidden before drawing, so that it never flickers over the cells
+    cursorShown_ = 0;
+  }
+  std::array<std::array<bool, kScreenCols>, kScreenRows> known{};
+  if (screenKnown_ && words_.backColourErase) {
+    // A new screen (most cells changed) is drawn faster from a cleared one.
+    int changed = 0;
+    for (int r = 0; r < kScreenRows; ++r) {
+      for (int c = 0; c < kScreenCols; ++c) changed += cells[r][c] == shownCell_[r][c] ? 0 : 1;
+    }
+    if (changed > kScreenRows * kScreenCols / 2) screenKnown_ = false;
+  }
+  if (screenKnown_) {
+    for (auto& row : known) row.fill(true);
+  } else {
+    // Cleared in the pen most blank cells have: where clearing fills with the background, those
+    // cells are then right already.
+    std::map<std::pair<int, int>, int> blanks;
+    Cell common{' ', 7, 0, false};
+    int best = 0;
+    for (const auto& row : cells) {
+      for (const Cell& c : row) {
+        if (c.ch != ' ' || c.blink) continue;
+        const int n = ++blanks[{c.fg, c.bg}];
+        if (n > best) {
+          best = n;
+          common = c;
+        }
+      }
+    }
+    uint8_t glyph = 0;
+    const Pen pen = penOf(common, glyph);
+    setPen(words_.backColourErase ? pen : Pen{}, out);
+    out += words_.clear;
+    row_ = col_ = 0;
+    for (int r = 0; r < kScreenRows; ++r) {
+      for (int c = 0; c < kScreenCols; ++c) {
+        uint8_t g = 0;
+        known[r][c] = words_.backColourErase && penOf(cells[r][c], g) == pen && glyphs_[g] == " ";
+        if (known[r][c]) shownCell_[r][c] = cells[r][c];
+      }
+    }
+    screenKnown_ = true;
+  }
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      const Cell& cell = cells[r][c];
+      if (known[r][c]) {
+        uint8_t a = 0, b = 0;
+        const Pen want = penOf(cell, a);
+        const Pen now = penOf(shownCell_[r][c], b);
+        if (want == now && glyphs_[a] == glyphs_[b]) continue;
+      }
+      put(r, c, cell, out);
+    }
+  }
+  if (cursorVisible) {
+    move(cursorRow - 1, std::min(cursorCol, kScreenCols) - 1, out);
+    if (cursorShown_ != 1) out += words_.showCursor;  // shown once in place
+    cursorShown_ = 1;
+  }
+}
+
+}  // namespace trek

@@ -1,0 +1,88 @@
+// Drawing the cell grid on a terminal: the fewest control strings that bring what the terminal
+// shows to what the grid holds.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "console/text_console.h"
+
+namespace trek {
+
+using CellGrid = std::array<std::array<Cell, kScreenCols>, kScreenRows>;
+
+/// The terminal's own control strings, as terminfo gives them (padding removed).
+struct TerminalWords {
+  std::string reset;  ///< all attributes and colours back to the terminal's own
+  std::string bold, blink, reverse;
+  std::array<std::string, 16> foreground;  ///< by ANSI colour number; empty without colours
+  std::array<std::string, 8> background;
+  std::string clear;  ///< the whole screen blank, the cursor home
+  std::string left;   ///< the cursor one column left
+  std::string hideCursor, showCursor;
+  std::function<std::string(int row, int col)> moveTo;  ///< from 0
+  bool backColourErase = false;                         ///< clear fills with the current background
+};
+
+/// How colours reach the terminal, by what it offers.
+enum class Palette {
+  k16,          ///< 16 foreground colours
+  k8,           ///< 8 colours: bright foregrounds in bold
+  kMonochrome,  ///< bright in bold, a coloured background in reverse video, black on black blank
+};
+
+/// Keeps what the terminal shows and writes only what changed, tracking the terminal's pen and
+/// cursor across frames so that no attribute or position is sent twice.
+class ScreenPainter {
+ public:
+  /// glyphs: the bytes that show each code-page-437 code in the terminal's encoding.
+  ScreenPainter(TerminalWords words, Palette palette, std::array<std::string, 256> glyphs);
+
+  /// Appends to out what brings the terminal to cells, with the cursor at row and col (from 1;
+  /// col 81 stands for 80) shown or hidden.
+  void paint(const CellGrid& cells, int cursorRow, int cursorCol, bool cursorVisible,
+             std::string& out);
+  /// Appends a one-line notice on a blank screen in the terminal's own colours, the cursor
+  /// hidden; the next paint draws every cell.
+  void paintNotice(const std::string& text, std::string& out);
+  /// The cursor to the start of the terminal's last row, where a shell goes on after a program.
+  std::string moveToLastRow(int rows);
+  /// The terminal's contents are unknown (a resize, a notice drawn over them): the next paint
+  /// draws every cell.
+  void forgetScreen();
+  /// The pen and cursor are the terminal's own again (after something else wrote to it).
+  void forgetPen();
+
+ private:
+  struct Pen {
+    int fg = -1;  ///< ANSI colour, -1 for the terminal's own
+    int bg = -1;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+    bool operator==(const Pen&) const = default;
+  };
+  Pen penOf(const Cell& cell, uint8_t& glyph) const;
+  void setPen(const Pen& pen, std::string& out);
+  void move(int row, int col, std::string& out);
+  void put(int row, int col, const Cell& cell, std::string& out);
+
+  TerminalWords words_;
+  Palette palette_;
+  std::array<std::string, 256> glyphs_;
+  std::string quickReset_;  // the reset's attribute part alone, once the whole one has gone
+  CellGrid shownCell_{};    // what the terminal shows, where screenKnown_
+  bool screenKnown_ = false;
+  Pen pen_;
+  bool penKnown_ = false;
+  bool resetSent_ = false;
+  int row_ = -1;  // the terminal's cursor; -1 when not known
+  int col_ = -1;
+  int cursorShown_ = -1;  // -1 not known
+};
+
+/// Joins control strings of the form ESC [ params m that follow one another into one.
+std::string joinAttributeStrings(const std::string& text);
+
+}  // namespace trek
