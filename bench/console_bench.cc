@@ -115,6 +115,15 @@ class Program {
   }
 
   /// Nanoseconds the program has run on a CPU.
+  /// Times the program has gone to sleep and woken up again (each wait that ended).
+  long long wakeUps() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stoll(line.substr(24));
+    }
+    return -1;
+  }
   long long cpuNanoseconds() const {
     std::ifstream in("/proc/" + std::to_string(pid_) + "/schedstat");
     long long onCpu = -1;
@@ -189,11 +198,13 @@ int main(int argc, char** argv) {
   }
 
   // Idle at the menu.
+  const long long wakeUpsBefore = p.wakeUps();
   const long long cpuBefore = p.cpuNanoseconds();
   const auto idleStart = SteadyClock::now();
   p.drainFor(std::chrono::seconds(idleSeconds));
   const double idleWall = ms(SteadyClock::now() - idleStart) * 1e6;
   const long long cpuAfter = p.cpuNanoseconds();
+  const long long wakeUpsAfter = p.wakeUps();
 
   std::printf("terminal console (pseudo-terminal, TERM=xterm-256color)\n");
   std::printf("  start to first frame:        %7.1f ms median of 5 (goal < 20 ms)\n",
@@ -204,6 +215,8 @@ int main(int argc, char** argv) {
   std::printf("  pauseOrKey(2):               %7.3f s median of %zu (goal 1.0 to 1.5 s)\n",
               median(pause2) / 1000, pause2.size());
   std::printf("  title pauseOrKey(5):         %7.3f s (about 3 s)\n", titlePause / 1000);
+  std::printf("  wake-ups idle at the menu:   %7lld over %d s (goal <= 3)\n",
+              wakeUpsAfter - wakeUpsBefore, idleSeconds);
   std::printf("  CPU idle at the menu:        %7.3f %% of one core over %d s (goal < 0.5 %%)\n",
               100.0 * static_cast<double>(cpuAfter - cpuBefore) / idleWall, idleSeconds);
   return 0;
