@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "console/console.h"
+#include "console/fixed_clock.h"
 #include "console/printer.h"
 #include "fuzz_support.h"
 #include "store/memory_record_files.h"

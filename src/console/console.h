@@ -7,7 +7,8 @@
 
 namespace trek {
 
-/// The date seam: the real one reads the local date, tests fix one.
+/// The date seam: the real one reads the local date; tests fix one (FixedClock, in the test
+/// support library).
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -18,15 +19,6 @@ class Clock {
 class LocalClock : public Clock {
  public:
   std::string systemDate() override;
-};
-
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(std::string date) : date_(std::move(date)) {}
-  std::string systemDate() override { return date_; }
-
- private:
-  std::string date_;
 };
 
 /// Installs the console and clock every screen uses (not owned).

@@ -12,27 +12,6 @@
 namespace trek {
 namespace {
 
-/// Notes row 25 and the cursor at the first poll after each bell.
-class WatchingConsole : public MemoryConsole {
- public:
-  struct Seen {
-    std::array<Cell, kScreenCols> row;
-    bool cursorVisible;
-    int cursorCol;
-  };
-  std::vector<Seen> seen;
-
- protected:
-  std::string nextKey(bool wait) override {
-    if (bells() > static_cast<int>(seen.size())) {
-      Seen s{{}, cursorVisible(), cursorCol()};
-      for (int col = 1; col <= kScreenCols; ++col) s.row[col - 1] = cell(25, col);
-      seen.push_back(s);
-    }
-    return MemoryConsole::nextKey(wait);
-  }
-};
-
 class FileErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override { useConsole(&con); }
@@ -42,7 +21,7 @@ class FileErrorsTest : public ::testing::Test {
     moveTo(25, 1);
     write(std::string(80, ' '));
   }
-  WatchingConsole con;
+  MemoryConsole con;  // notes row 25 and the cursor at the first poll after each bell
 };
 
 TEST(FailureMessage, SixKindsHaveTheirTextsAndEveryMessageIs46Characters) {
@@ -74,17 +53,17 @@ TEST(FailureMessage, SixKindsHaveTheirTextsAndEveryMessageIs46Characters) {
 TEST_F(FileErrorsTest, ShowsTheMessageWithOneBellThenErasesColumns16To62) {
   drawRedBar();
   reportFileError(FileErrorKind::DiskFull);
-  ASSERT_EQ(con.seen.size(), 1u);
+  ASSERT_EQ(con.reports().size(), 1u);
   EXPECT_EQ(con.bells(), 1);
-  const auto& shown = con.seen[0].row;
+  const auto& shown = con.reports()[0].row;
   const std::string text = " Disk Full,  Free up some space and try again!";
   for (int col = 17; col <= 62; ++col) {
     EXPECT_EQ(shown[col - 1], (Cell{static_cast<uint8_t>(text[col - 17]), 4, 7, false})) << col;
   }
   EXPECT_EQ(shown[15], (Cell{' ', 15, 4, false}));
   EXPECT_EQ(shown[62], (Cell{' ', 15, 4, false}));
-  EXPECT_FALSE(con.seen[0].cursorVisible);
-  EXPECT_EQ(con.seen[0].cursorCol, 63);
+  EXPECT_FALSE(con.reports()[0].cursorVisible);
+  EXPECT_EQ(con.reports()[0].cursorCol, 63);
 
   // No key: the pause of 3 runs out, then the erase in black.
   EXPECT_EQ(con.polls(), 901);
@@ -109,14 +88,14 @@ TEST_F(FileErrorsTest, TwoFailuresGiveTwoCompleteReports) {
   drawRedBar();
   reportFileError(FileErrorKind::PermissionDenied);
   reportFileError(FileErrorKind::FileNotFound);
-  ASSERT_EQ(con.seen.size(), 2u);
+  ASSERT_EQ(con.reports().size(), 2u);
   EXPECT_EQ(con.bells(), 2);
   EXPECT_EQ(con.polls(), 2 * 901);
   std::string second;
   for (int col = 17; col <= 62; ++col)
-    second.push_back(static_cast<char>(con.seen[1].row[col - 1].ch));
+    second.push_back(static_cast<char>(con.reports()[1].row[col - 1].ch));
   EXPECT_EQ(second, " File Not Found,  Wrong name or path defined! ");
-  EXPECT_EQ(con.seen[1].row[15], (Cell{' ', 0, 0, false}));  // the first one's erase
+  EXPECT_EQ(con.reports()[1].row[15], (Cell{' ', 0, 0, false}));  // the first one's erase
   EXPECT_EQ(con.text(25, 16, 47), std::string(47, ' '));
 }
 

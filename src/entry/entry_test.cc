@@ -2,13 +2,13 @@
 #include "entry/entry.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "console/distance_text.h"
 #include "console/file_errors.h"
 #include "entry/entry_test_support.h"
+#include "temp_folder.h"
 
 namespace trek {
 namespace {
@@ -21,17 +21,6 @@ class CycleTest : public EntryTest {
   void SetUp() override {
     EntryTest::SetUp();
     recordCount = 0;
-    if (folder_.empty()) {
-      char folder[] = "/tmp/trek-entry-XXXXXX";
-      ASSERT_NE(mkdtemp(folder), nullptr);
-      folder_ = folder;
-      previous_ = std::filesystem::current_path();
-      std::filesystem::current_path(folder_);
-    }
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
   }
 
   /// Queues the keys of one whole record: the name and Enter, eight date
@@ -53,8 +42,7 @@ class CycleTest : public EntryTest {
     EXPECT_EQ(tripTable.miles[slot], miles);
   }
 
-  std::filesystem::path folder_;
-  std::filesystem::path previous_;
+  testing::TempFolder folder_{"trek-entry"};
 };
 
 TEST_F(CycleTest, FirstRecordIsTakenAtOnceAndThePromptFollowsIt) {
@@ -97,8 +85,7 @@ TEST_F(CycleTest, OnlyNEndsTheCommand) {
     ASSERT_TRUE(run(addRecords));
     EXPECT_EQ(recordCount, c.ends ? 1 : 2);
     EXPECT_EQ(con.keysLeft(), 0u);
-    if (!c.ends)
-      expectRecord(2, "Second", "11-05-1993", "00000000.0", "00000100.0", " 100");
+    if (!c.ends) expectRecord(2, "Second", "11-05-1993", "00000000.0", "00000100.0", " 100");
     expectCells(25, 1, std::string(31, ' '), 1, 4);
     expectCells(25, 32, std::string(16, ' '), 7, 4);  // the prompt's erase
     expectCells(25, 48, std::string(33, ' '), 1, 4);

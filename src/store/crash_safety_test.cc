@@ -1,79 +1,49 @@
-// A power cut at any point of a save loses none of the records the save before it wrote.
+// A power cut at any point of a save loses none of the records the save before it wrote; a save
+// or a close-out that returned survives one, names and all.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "console/console.h"
+#include "console/fixed_clock.h"
 #include "console/memory_console.h"
 #include "store/log_file.h"
+#include "store/log_records.h"
 #include "store/memory_record_files.h"
+#include "store/month_files.h"
 #include "store/trip_table.h"
+#include "store/wrapping_record_files.h"
 
 namespace trek {
 namespace {
 
+using testing::logRecord;
+
 struct PowerCut {};
 
-/// Passes calls to the memory disk and cuts the power at the chosen call.
-class CuttingRecordFiles : public RecordFiles {
+/// Passes calls to the memory disk and cuts the power at the chosen call;
+/// each record of a run is a call of its own, whose run reaches the disk up
+/// to the record before the cut.
+class CuttingRecordFiles : public WrappingRecordFiles {
  public:
-  CuttingRecordFiles(MemoryRecordFiles& disk, long cutAt) : disk_(disk), cutAt_(cutAt) {}
-  int open(const std::string& name, Access access) override {
-    tick();
-    return disk_.open(name, access);
-  }
-  int length(int64_t& bytes) override {
-    tick();
-    return disk_.length(bytes);
-  }
-  int readRecord(int64_t n, char* record) override {
-    tick();
-    return disk_.readRecord(n, record);
-  }
-  int writeRecord(int64_t n, const char* record) override {
-    tick();
-    return disk_.writeRecord(n, record);
-  }
-  int sync() override {
-    tick();
-    return disk_.sync();
-  }
-  int close() override {
-    tick();
-    return disk_.close();
-  }
-  int rename(const std::string& from, const std::string& to) override {
-    tick();
-    return disk_.rename(from, to);
-  }
-  int lock() override {
-    tick();
-    return disk_.lock();
-  }
-  int identify(const std::string& name, FileId& id) override {
-    tick();
-    return disk_.identify(name, id);
-  }
-  int identifyOpen(FileId& id) override {
-    tick();
-    return disk_.identifyOpen(id);
-  }
+  CuttingRecordFiles(MemoryRecordFiles& disk, long cutAt)
+      : WrappingRecordFiles(disk), cutAt_(cutAt) {}
   long calls() const { return calls_; }
 
- private:
-  void tick() {
+ protected:
+  int before(FileOp) override {
     if (++calls_ == cutAt_) throw PowerCut{};
+    return 0;
   }
-  MemoryRecordFiles& disk_;
+
+ private:
   long cutAt_;
   long calls_ = 0;
 };
 
 std::string record(int i) {
-  std::string r = "Customer " + std::to_string(i);
-  r.resize(34, ' ');
-  r += "03-0" + std::to_string(i % 10) + "-2026" + "00001000.0" + "00001012.5" + " 12.5     ";
-  return r;
+  return logRecord("Customer " + std::to_string(i), "03-0" + std::to_string(i % 10) + "-2026",
+                   "00001000.0", "00001012.5", " 12.5");
 }
 
 class CrashSafetyTest : public ::testing::Test {
@@ -82,7 +52,23 @@ class CrashSafetyTest : public ::testing::Test {
     useConsole(&con);
     resetTripTable();
   }
-  void TearDown() override { useRecordFiles(nullptr); }
+  void TearDown() override {
+    useRecordFiles(nullptr);
+    useClock(nullptr);
+    EXPECT_EQ(con.bells(), 0);
+  }
+
+  /// Adds trips to the table after its last one.
+  static void addTrips(int count) {
+    for (int i = 0; i < count; ++i) {
+      ++recordCount;
+      tripTable.destination[recordCount] = "New " + std::to_string(recordCount);
+      tripTable.date[recordCount] = "03-20-2026";
+      tripTable.odometer1[recordCount] = "00002000.0";
+      tripTable.odometer2[recordCount] = "00002100.0";
+      tripTable.miles[recordCount] = " 100";
+    }
+  }
 
   /// Loads the five saved records, adds three, and saves with the power cut
   /// at call cutAt (0: no cut). Returns the calls the save made.
@@ -91,14 +77,7 @@ class CrashSafetyTest : public ::testing::Test {
     useRecordFiles(&disk);
     resetTripTable();
     loadTripTable();
-    for (int i = 6; i <= 8; ++i) {
-      ++recordCount;
-      tripTable.destination[recordCount] = "New " + std::to_string(i);
-      tripTable.date[recordCount] = "03-20-2026";
-      tripTable.odometer1[recordCount] = "00002000.0";
-      tripTable.odometer2[recordCount] = "00002100.0";
-      tripTable.miles[recordCount] = " 100";
-    }
+    addTrips(3);
     CuttingRecordFiles cutting(disk, cutAt);
     useRecordFiles(&cutting);
     try {
@@ -116,7 +95,7 @@ class CrashSafetyTest : public ::testing::Test {
 TEST_F(CrashSafetyTest, EveryCutPointKeepsThePreviousRecords) {
   MemoryRecordFiles probe;
   const long calls = saveWithCut(probe, 0);
-  ASSERT_GT(calls, 8);
+  ASSERT_GT(calls, 8);  // a point before each of the eight records of the run, and more
   // Whatever unsynced writes the disk had stored when the power went.
   const std::function<bool(size_t)> keeps[] = {
       [](size_t) { return false; }, [](size_t) { return true; },
@@ -142,6 +121,69 @@ TEST_F(CrashSafetyTest, ASaveThatReturnedSurvivesAPowerCut) {
   ASSERT_EQ(written.size(), 8u * kRecordBytes);
   disk.crash([](size_t) { return false; });
   EXPECT_EQ(disk.durable("MILEAGE.TRK"), written);
+}
+
+// The log a save made is on the disk by its name too: the save syncs the folder.
+TEST_F(CrashSafetyTest, ANewLogThatASaveMadeSurvivesAPowerCut) {
+  MemoryRecordFiles disk;
+  useRecordFiles(&disk);
+  addTrips(3);
+  saveTripTable();
+  const std::string written = disk.contents("MILEAGE.TRK");
+  ASSERT_EQ(written.size(), 3u * kRecordBytes);
+  disk.crash([](size_t) { return false; });
+  EXPECT_TRUE(disk.exists("MILEAGE.TRK"));
+  EXPECT_EQ(disk.durable("MILEAGE.TRK"), written);
+
+  // So is the log the start-up load made empty, at the first save into it.
+  MemoryRecordFiles second;
+  useRecordFiles(&second);
+  resetTripTable();
+  loadTripTable();
+  addTrips(2);
+  saveTripTable();
+  second.crash([](size_t) { return false; });
+  EXPECT_EQ(second.durable("MILEAGE.TRK"), second.contents("MILEAGE.TRK"));
+  EXPECT_EQ(second.durable("MILEAGE.TRK").size(), 2u * kRecordBytes);
+}
+
+// The close-out's rename is on the disk once it returns: the closed month under its new name,
+// and no open log left under the old one to be saved into again.
+TEST_F(CrashSafetyTest, ACloseOutThatReturnedSurvivesAPowerCut) {
+  FixedClock clock("03-15-2026");
+  useClock(&clock);
+  MemoryRecordFiles disk;
+  disk.setFile("MILEAGE.TRK", saved);
+  useRecordFiles(&disk);
+  loadTripTable();
+  closeOutMonth();
+  disk.crash([](size_t) { return false; });
+  EXPECT_FALSE(disk.exists("MILEAGE.TRK"));
+  EXPECT_TRUE(disk.exists("MILEAGE.003"));
+  EXPECT_EQ(disk.durable("MILEAGE.003"), saved);
+}
+
+TEST(MemoryRecordFiles, ACrashDropsTheNamesMadeOrRenamedSinceTheLastFolderSync) {
+  MemoryRecordFiles disk;
+  disk.setFile("OLD", "old");
+  bool created = false;
+  ASSERT_EQ(disk.open("NEW", Access::ReadWrite, created), 0);
+  EXPECT_TRUE(created);
+  ASSERT_EQ(disk.sync(), 0);
+  ASSERT_EQ(disk.rename("OLD", "MOVED"), 0);
+  disk.crash([](size_t) { return true; });
+  EXPECT_FALSE(disk.exists("NEW"));
+  EXPECT_FALSE(disk.exists("MOVED"));
+  EXPECT_EQ(disk.durable("OLD"), "old");
+
+  ASSERT_EQ(disk.open("NEW", Access::ReadWrite, created), 0);
+  ASSERT_EQ(disk.rename("OLD", "MOVED"), 0);
+  ASSERT_EQ(disk.syncFolder(), 0);
+  disk.crash([](size_t) { return true; });
+  EXPECT_TRUE(disk.exists("NEW"));
+  EXPECT_TRUE(disk.exists("MOVED"));
+  EXPECT_FALSE(disk.exists("OLD"));
+  EXPECT_EQ(disk.durable("MOVED"), "old");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Loading the log file into the table and saving the table back, record by record.
+// Loading the log file into the table in one read and saving the table back a run of records at a
+// time.
 #include "store/log_file.h"
 
 #include <algorithm>
@@ -30,15 +31,21 @@ constexpr Field kOdometer1{44, 10};
 constexpr Field kOdometer2{54, 10};
 constexpr Field kMiles{64, 10};
 
-std::string takeField(const char* record, Field f) {
-  return std::string(record + f.offset, f.width);
+/// Sets a slot's field to the field's bytes of a record, reusing the text's room.
+template <const Field& f>
+void takeField(std::string& slot, const char* record) {
+  slot.assign(record + f.offset, f.width);
 }
 
 /// Left-aligns text in its field: padded with blanks, or cut to the width.
-void putField(char* record, Field f, const std::string& text) {
-  const size_t kept = std::min(text.size(), static_cast<size_t>(f.width));
-  std::memcpy(record + f.offset, text.data(), kept);
-  std::memset(record + f.offset + kept, ' ', f.width - kept);
+template <const Field& f>
+void putField(char* record, const std::string& text) {
+  if (text.size() >= static_cast<size_t>(f.width)) {
+    std::memcpy(record + f.offset, text.data(), f.width);  // most often: a field as loaded
+    return;
+  }
+  std::memcpy(record + f.offset, text.data(), text.size());
+  std::memset(record + f.offset + text.size(), ' ', f.width - text.size());
 }
 
 // The log this copy holds: open, with its lock, from the load (or the save
@@ -47,6 +54,9 @@ void putField(char* record, Field f, const std::string& text) {
 bool held = false;
 std::string heldName;  // the name on the disk it was opened by
 FileId heldId;
+// The open that took the log made it, and its name is not on the disk yet:
+// the first save that syncs the file syncs the folder too.
+bool heldNameUnsynced = false;
 
 // The log whose load was refused because another copy held it: the table
 // does not hold its records, so a save must not write over them.
@@ -66,6 +76,7 @@ void releaseLogFile() {
   if (!held) return;
   held = false;
   heldName.clear();
+  heldNameUnsynced = false;
   // Nothing was written since the last sync: a failing close loses nothing.
   recordFiles().close();
 }
@@ -73,6 +84,7 @@ void releaseLogFile() {
 void forgetLogFile() {
   held = false;
   heldName.clear();
+  heldNameUnsynced = false;
 }
 
 bool holdsLogFile(const std::string& name) {
@@ -85,7 +97,8 @@ bool takeLogFile(const std::string& name) {
   takeRefusedInUse = false;
   releaseLogFile();
   RecordFiles& files = recordFiles();
-  if (int error = openRecordFile(name)) {
+  bool created = false;
+  if (int error = openRecordFile(name, created)) {
     reportFileFailure(FileOp::Open, error);
     return false;
   }
@@ -101,6 +114,7 @@ bool takeLogFile(const std::string& name) {
   if (files.identifyOpen(heldId) != 0) heldId = {};
   held = true;
   heldName = name;
+  heldNameUnsynced = created;
   return true;
 }
 
@@ -117,6 +131,65 @@ bool stillUnread(int n) {
   return unreadable[n] && tripTable.destination[n] + tripTable.date[n] + tripTable.odometer1[n] +
                                   tripTable.odometer2[n] + tripTable.miles[n] ==
                               kBlankRecord;
+}
+
+/// The table's records as the file holds them: record n at (n - 1) x 74.
+char fileBytes[kMaxRecords * kRecordBytes];
+
+char* recordBytes(int n) { return fileBytes + static_cast<size_t>(n - 1) * kRecordBytes; }
+
+/// Reads records first to last into fileBytes in one call. When it fails, the
+/// record it failed at and each one after it are read on their own, so that
+/// every record that cannot be read is known: it is reported and shows as
+/// blanks.
+void readRun(RecordFiles& files, int first, int last) {
+  int done = 0;
+  const int error = files.readRecords(first, last - first + 1, recordBytes(first), done);
+  if (error == 0) {
+    stepSucceeded();
+    return;
+  }
+  done = std::clamp(done, 0, last - first);
+  if (done > 0) stepSucceeded();
+  int failed = first + done;
+  int failure = error;
+  for (;;) {
+    reportFileFailure(FileOp::Read, failure);
+    std::memset(recordBytes(failed), ' ', kRecordBytes);  // an unreadable record shows as blanks
+    unreadable[failed] = true;
+    // The records after the failed one, one at a time.
+    failure = 0;
+    while (failure == 0 && ++failed <= last) {
+      int one = 0;
+      failure = files.readRecords(failed, 1, recordBytes(failed), one);
+      if (failure == 0) stepSucceeded();
+    }
+    if (failure == 0) return;
+  }
+}
+
+/// Writes records first to last from fileBytes in one call. When it fails,
+/// the record it failed at is reported, and each one after it is written on
+/// its own, so that every record that is not stored is known and reported.
+void writeRun(RecordFiles& files, int first, int last) {
+  int done = 0;
+  const int error = files.writeRecords(first, last - first + 1, recordBytes(first), done);
+  if (error == 0) {
+    stepSucceeded();
+    return;
+  }
+  done = std::clamp(done, 0, last - first);
+  if (done > 0) stepSucceeded();
+  reportFileFailure(FileOp::Write, error);
+  // Each record goes to its own place, whether the one before was stored or not.
+  for (int n = first + done + 1; n <= last; ++n) {
+    int one = 0;
+    if (int failure = files.writeRecords(n, 1, recordBytes(n), one)) {
+      reportFileFailure(FileOp::Write, failure);
+    } else {
+      stepSucceeded();
+    }
+  }
 }
 
 }  // namespace
@@ -143,31 +216,26 @@ void loadTripTable() {
   if (int error = files.length(bytes)) reportFileFailure(FileOp::Length, error);
 
   // Whole records and a partial last one: n goes on while n < L / 74, a
-  // 32-bit floating-point bound that is whole only for whole records.
+  // 32-bit floating-point bound that is whole only for whole records. The
+  // bytes past the end of a partial record read as code 0.
   const float bound = static_cast<float>(bytes) / static_cast<float>(kRecordBytes);
-  int n = 0;
-  char record[kRecordBytes];
+  int count = 0;
+  while (static_cast<float>(count) < bound && count < kMaxRecords) ++count;
   unreadable.fill(false);
-  while (static_cast<float>(n) < bound && n < kMaxRecords) {
-    ++n;
-    if (int error = files.readRecord(n, record)) {
-      reportFileFailure(FileOp::Read, error);
-      std::memset(record, ' ', kRecordBytes);  // an unreadable record shows as blanks
-      unreadable[n] = true;
-    } else {
-      stepSucceeded();
-    }
-    tripTable.destination[n] = takeField(record, kDestination);
-    tripTable.date[n] = takeField(record, kDate);
-    tripTable.odometer1[n] = takeField(record, kOdometer1);
-    tripTable.odometer2[n] = takeField(record, kOdometer2);
-    tripTable.miles[n] = takeField(record, kMiles);
+  if (count > 0) readRun(files, 1, count);
+  for (int n = 1; n <= count; ++n) {
+    const char* record = recordBytes(n);
+    takeField<kDestination>(tripTable.destination[n], record);
+    takeField<kDate>(tripTable.date[n], record);
+    takeField<kOdometer1>(tripTable.odometer1[n], record);
+    takeField<kOdometer2>(tripTable.odometer2[n], record);
+    takeField<kMiles>(tripTable.miles[n], record);
   }
   // Records past the table's 2,000 stay in the file; a save never touches them.
-  if (static_cast<float>(n) < bound) {
+  if (static_cast<float>(count) < bound) {
     reportFileError(FileErrorKind::OtherFailure, OtherCause::LogTooLong);
   }
-  recordCount = n;
+  recordCount = count;
 }
 
 void saveTripTable() {
@@ -187,24 +255,36 @@ void saveTripTable() {
   // otherwise whatever the name leads to now, locked afresh.
   if (!holdsLogFile(name) && !takeLogFile(name)) return;
   RecordFiles& files = recordFiles();
-  char record[kRecordBytes];
   const int count = std::min(recordCount, kMaxRecords);
-  for (int n = 1; n <= count; ++n) {
-    if (stillUnread(n)) continue;
-    putField(record, kDestination, tripTable.destination[n]);
-    putField(record, kDate, tripTable.date[n]);
-    putField(record, kOdometer1, tripTable.odometer1[n]);
-    putField(record, kOdometer2, tripTable.odometer2[n]);
-    putField(record, kMiles, milesForLogFile(tripTable.miles[n]));
-    // Each record goes to its own place, whether the one before was stored or not.
-    if (int error = files.writeRecord(n, record)) {
-      reportFileFailure(FileOp::Write, error);
+  // Each run of records between those the save leaves alone goes in one write.
+  int first = 0;  // the first record of the run being built, or 0
+  for (int n = 1; n <= count + 1; ++n) {
+    if (n > count || stillUnread(n)) {
+      if (first != 0) writeRun(files, first, n - 1);
+      first = 0;
+      continue;
+    }
+    if (first == 0) first = n;
+    char* record = recordBytes(n);
+    putField<kDestination>(record, tripTable.destination[n]);
+    putField<kDate>(record, tripTable.date[n]);
+    putField<kOdometer1>(record, tripTable.odometer1[n]);
+    putField<kOdometer2>(record, tripTable.odometer2[n]);
+    // A miles text of up to 10 characters is its own log-file form.
+    const std::string& miles = tripTable.miles[n];
+    if (miles.size() <= static_cast<size_t>(kMiles.width)) {
+      putField<kMiles>(record, miles);
     } else {
-      stepSucceeded();
+      putField<kMiles>(record, milesForLogFile(miles));
     }
   }
-  // A save that has returned is on the disk.
-  if (int error = files.sync()) reportFileFailure(FileOp::Sync, error);
+  // A save that has returned is on the disk, and so is the name of a log it
+  // made. A failed sync of the folder is tried again at the next save.
+  if (int error = files.sync()) {
+    reportFileFailure(FileOp::Sync, error);
+  } else if (heldNameUnsynced && files.syncFolder() == 0) {
+    heldNameUnsynced = false;
+  }
   lastSaveFailed = failureReports() != reportsBefore;
 }
 

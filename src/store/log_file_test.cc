@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -19,15 +20,10 @@ using testing::fileExists;
 using testing::logRecord;
 using testing::readFile;
 using testing::sampleRecord;
+using testing::sampleRecords;
 using testing::writeFile;
 
 class LogFileTest : public testing::StoreTest {};
-
-std::string sampleRecords(int first, int last) {
-  std::string bytes;
-  for (int i = first; i <= last; ++i) bytes += sampleRecord(i);
-  return bytes;
-}
 
 void expectSlot(int slot, const std::string& record) {
   EXPECT_EQ(tripTable.destination[slot], record.substr(0, 34)) << "slot " << slot;
@@ -174,7 +170,7 @@ TEST_F(LogFileTest, FailedOpenIsReportedOnceAndTouchesNothing) {
   int opens = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    const size_t before = con.shown().size();
+    const size_t before = con.reports().size();
     faulty.fail(FileOp::Open, ++opens, c.error);
     recordCount = 3;
     loadTripTable();
@@ -183,9 +179,9 @@ TEST_F(LogFileTest, FailedOpenIsReportedOnceAndTouchesNothing) {
     recordCount = 1;
     saveTripTable();
     EXPECT_EQ(recordCount, 1);
-    ASSERT_EQ(con.shown().size(), before + 2);
-    EXPECT_EQ(con.shown()[before].text, message(c.kind, c.cause));
-    EXPECT_EQ(con.shown()[before + 1].text, message(c.kind, c.cause));
+    ASSERT_EQ(con.reports().size(), before + 2);
+    EXPECT_EQ(con.reports()[before].text, message(c.kind, c.cause));
+    EXPECT_EQ(con.reports()[before + 1].text, message(c.kind, c.cause));
   }
   EXPECT_EQ(faulty.calls(FileOp::Read), 0);
   EXPECT_EQ(faulty.calls(FileOp::Write), 0);
@@ -323,7 +319,7 @@ TEST_F(LogFileTest, LogThatIsNotARegularFileIsRefusedWithoutWaitingOrWriting) {
   for (const auto& make : makers) {
     std::filesystem::remove_all("MILEAGE.TRK");
     make();
-    const size_t before = con.shown().size();
+    const size_t before = con.reports().size();
     recordCount = 2;
     loadTripTable();
     EXPECT_EQ(recordCount, 0);
@@ -399,6 +395,125 @@ TEST_F(LogFileTest, ARepeatedFailureIsReportedOnceUntilARecordSucceeds) {
   EXPECT_EQ(faulty.calls(FileOp::Write), writes);  // every record was tried
 }
 
+// The load reads the file in one call and the save writes each run of records in one; a run
+// breaks only around a record the save leaves alone.
+TEST_F(LogFileTest, TheLoadReadsInOneCallAndTheSaveWritesEachRunInOne) {
+  writeFile("MILEAGE.TRK", sampleRecords(1, 2000));
+  loadTripTable();
+  EXPECT_EQ(recordCount, 2000);
+  EXPECT_EQ(faulty.requests(FileOp::Read), 1);
+  EXPECT_EQ(faulty.calls(FileOp::Read), 2000);
+  tripTable.destination[1000] = "Changed";
+  saveTripTable();
+  EXPECT_EQ(faulty.requests(FileOp::Write), 1);
+  EXPECT_EQ(faulty.calls(FileOp::Write), 2000);
+  EXPECT_EQ(faulty.requests(FileOp::Sync), 1);
+  std::string expected = sampleRecords(1, 2000);
+  expected.replace(999 * 74, 34, logRecord("Changed", "", "", "", "").substr(0, 34));
+  EXPECT_EQ(readFile("MILEAGE.TRK"), expected);
+  EXPECT_TRUE(con.messages().empty());
+}
+
+TEST_F(LogFileTest, ARunBreaksOnlyAroundARecordThatCouldNotBeRead) {
+  writeFile("MILEAGE.TRK", sampleRecords(1, 6));
+  faulty.fail(FileOp::Read, 3, EIO);
+  loadTripTable();
+  // The run up to record 3, then the records after it one at a time.
+  EXPECT_EQ(faulty.requests(FileOp::Read), 1 + 3);
+  EXPECT_EQ(faulty.calls(FileOp::Read), 6);
+  expectSlot(2, sampleRecord(2));
+  expectSlot(3, std::string(74, ' '));
+  expectSlot(4, sampleRecord(4));
+  tripTable.destination[1] = "One";
+  tripTable.destination[6] = "Six";
+  saveTripTable();
+  EXPECT_EQ(faulty.requests(FileOp::Write), 2);  // records 1 and 2, then 4 to 6
+  EXPECT_EQ(faulty.calls(FileOp::Write), 5);
+  std::string expected = sampleRecords(1, 6);
+  expected.replace(0, 34, logRecord("One", "", "", "", "").substr(0, 34));
+  expected.replace(5 * 74, 34, logRecord("Six", "", "", "", "").substr(0, 34));
+  EXPECT_EQ(readFile("MILEAGE.TRK"), expected);
+  EXPECT_EQ(con.messages(),
+            std::vector<std::string>{message(FileErrorKind::OtherFailure, OtherCause::DiskRead)});
+}
+
+// A run that fails at a record stores those before it; the failed one is reported, and those
+// after it go one at a time, so that each one that fails is known.
+TEST_F(LogFileTest, AWriteThatFailsInARunGoesOnRecordByRecord) {
+  struct Case {
+    std::vector<int> failing;  // the records whose writes fail
+    int requests;
+    std::vector<std::string> shown;
+  };
+  const std::string io = message(FileErrorKind::OtherFailure, OtherCause::DiskWrite);
+  const Case cases[] = {
+      {{3}, 1 + 2, {io}},        {{1}, 1 + 4, {io}},    {{5}, 1, {io}},
+      {{2, 4}, 1 + 3, {io, io}}, {{3, 4}, 1 + 2, {io}},
+  };
+  for (int n = 1; n <= 5; ++n) {
+    const std::string r = sampleRecord(n);
+    tripTable.setRecord(n, {r.substr(0, 34), r.substr(34, 10), r.substr(44, 10), r.substr(54, 10),
+                            r.substr(64, 10)});
+  }
+  recordCount = 5;
+  int writes = 0;
+  int requests = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "first failing " << c.failing.front());
+    std::filesystem::remove("MILEAGE.TRK");
+    releaseLogFile();
+    for (int n : c.failing) faulty.fail(FileOp::Write, writes + n, EIO);
+    const size_t before = con.messages().size();
+    saveTripTable();
+    EXPECT_TRUE(lastSaveFailed);
+    EXPECT_EQ(faulty.calls(FileOp::Write), writes + 5);
+    EXPECT_EQ(faulty.requests(FileOp::Write), requests + c.requests);
+    writes += 5;
+    requests = faulty.requests(FileOp::Write);
+    const std::vector<std::string> all = con.messages();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+              c.shown);
+    const std::string bytes = readFile("MILEAGE.TRK");
+    for (int n = 1; n <= 5; ++n) {
+      const bool failed = std::count(c.failing.begin(), c.failing.end(), n) != 0;
+      const std::string stored = bytes.size() >= n * 74u ? bytes.substr((n - 1) * 74, 74) : "";
+      if (failed) {
+        EXPECT_NE(stored, sampleRecord(n)) << "record " << n;
+      } else {
+        EXPECT_EQ(stored, sampleRecord(n)) << "record " << n;
+      }
+    }
+  }
+}
+
+// The folder of a log this copy made is synced at the first save into it that syncs the file,
+// and again at the next save when that failed; a failed folder sync is not shown.
+TEST_F(LogFileTest, TheFolderIsSyncedForALogTheCopyMade) {
+  writeFile("MILEAGE.003", sampleRecords(1, 2));
+  logFileName = "MILEAGE.003";
+  loadTripTable();
+  saveTripTable();
+  EXPECT_EQ(faulty.calls(FileOp::SyncFolder), 0);  // a log that was there already
+
+  logFileName = "MILEAGE.TRK";
+  loadTripTable();  // made empty
+  EXPECT_EQ(faulty.calls(FileOp::SyncFolder), 0);
+  tripTable.setRecord(1, {"A", "", "", "", ""});
+  recordCount = 1;
+  faulty.fail(FileOp::Sync, 2, EIO).fail(FileOp::SyncFolder, 1, EIO);
+  saveTripTable();  // the file's sync fails: the folder is left for the next save
+  EXPECT_EQ(faulty.calls(FileOp::SyncFolder), 0);
+  saveTripTable();  // the folder's sync fails, unreported
+  EXPECT_FALSE(lastSaveFailed);
+  EXPECT_EQ(faulty.calls(FileOp::SyncFolder), 1);
+  saveTripTable();
+  EXPECT_EQ(faulty.calls(FileOp::SyncFolder), 2);
+  saveTripTable();
+  EXPECT_EQ(faulty.calls(FileOp::SyncFolder), 2);
+  EXPECT_EQ(con.messages(),
+            std::vector<std::string>{message(FileErrorKind::OtherFailure, OtherCause::DiskWrite)});
+}
+
 }  // namespace
 }  // namespace trek
 
@@ -418,9 +533,9 @@ class WatchingFiles : public FaultyRecordFiles {
  public:
   WatchingFiles(RecordFiles& inner, const PresentingConsole& con)
       : FaultyRecordFiles(inner), con_(con) {}
-  int open(const std::string& name, Access access) override {
+  int open(const std::string& name, Access access, bool& created) override {
     seenAtOpens.push_back(con_.allShown());
-    return FaultyRecordFiles::open(name, access);
+    return FaultyRecordFiles::open(name, access, created);
   }
   std::vector<bool> seenAtOpens;
 

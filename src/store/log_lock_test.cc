@@ -76,7 +76,7 @@ TEST_F(LogLockTest, ALogHeldByAnotherCopyIsRefusedWhateverNameLeadsToIt) {
     c.link();
     OtherCopy other(c.otherLog);
     ASSERT_TRUE(other.locks());
-    const size_t before = con.shown().size();
+    const size_t before = con.reports().size();
 
     loadTripTable();
     EXPECT_EQ(recordCount, 0);

@@ -54,6 +54,9 @@ void closeOutMonth() {
     reportFileFailure(FileOp::Rename, error);
     return;
   }
+  // A close-out that returned stays done after a power cut. The rename has
+  // been made either way: a folder that cannot be synced is not reported.
+  recordFiles().syncFolder();
   // The new month starts empty; otherwise the next save would write the
   // closed month's trips again into the new log.
   if (logFileName == kOpenLog) recordCount = 0;

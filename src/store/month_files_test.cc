@@ -50,6 +50,21 @@ TEST_F(MonthFilesTest, CloseOutRenamesTheLogToTheMonthsFileAndEmptiesTheTable) {
   EXPECT_TRUE(con.messages().empty());
 }
 
+TEST_F(MonthFilesTest, CloseOutSyncsTheFolderOnceItHasRenamedAndNotOtherwise) {
+  today("03-15-2024");
+  openLog();
+  writeFile("MILEAGE.003", "last year");
+  closeOutMonth();  // a name conflict
+  EXPECT_EQ(faulty.calls(FileOp::SyncFolder), 0);
+  std::filesystem::remove("MILEAGE.003");
+  faulty.fail(FileOp::SyncFolder, 1, EIO);
+  closeOutMonth();  // renamed; the folder's sync fails, unreported
+  EXPECT_EQ(faulty.calls(FileOp::SyncFolder), 1);
+  EXPECT_EQ(folderNames(), Names{"MILEAGE.003"});
+  EXPECT_EQ(recordCount, 0);
+  EXPECT_EQ(con.messages(), Names{" Sorry,  Closeout failed due to name conflict!"});
+}
+
 TEST_F(MonthFilesTest, CloseOutWithoutALogReportsFileNotFound) {
   today("03-15-2024");
   openLog();

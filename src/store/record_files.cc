@@ -37,7 +37,8 @@ PosixRecordFiles::~PosixRecordFiles() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int PosixRecordFiles::open(const std::string& name, Access access) {
+int PosixRecordFiles::open(const std::string& name, Access access, bool& created) {
+  created = false;
   if (fd_ >= 0) close();
   int flags = O_CREAT | O_CLOEXEC;
   switch (access) {
@@ -62,7 +63,7 @@ int PosixRecordFiles::open(const std::string& name, Access access) {
   }
   // A file made now exists on the disk only once its folder is synced too.
   struct stat link {};
-  created_ = ::lstat(name.c_str(), &link) != 0 && errno == ENOENT;
+  const bool missing = ::lstat(name.c_str(), &link) != 0 && errno == ENOENT;
   int fd;
   do {
     fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
@@ -75,6 +76,7 @@ int PosixRecordFiles::open(const std::string& name, Access access) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
+  created = missing;
   return 0;
 }
 
@@ -105,52 +107,59 @@ int PosixRecordFiles::length(int64_t& bytes) {
   return 0;
 }
 
-int PosixRecordFiles::readRecord(int64_t n, char* record) {
-  const off_t start = static_cast<off_t>(n - 1) * kRecordBytes;
-  size_t done = 0;
-  while (done < kRecordBytes) {
-    ssize_t got = ::pread(fd_, record + done, kRecordBytes - done, start + done);
-    if (got < 0 && again(errno)) continue;
-    if (got < 0) return errno;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
+int PosixRecordFiles::readRecords(int64_t first, int count, char* records, int& done) {
+  const off_t start = static_cast<off_t>(first - 1) * kRecordBytes;
+  const size_t wanted = static_cast<size_t>(count) * kRecordBytes;
+  size_t got = 0;
+  while (got < wanted) {
+    ssize_t n = ::pread(fd_, records + got, wanted - got, start + static_cast<off_t>(got));
+    if (n < 0 && again(errno)) continue;
+    if (n < 0) {
+      done = static_cast<int>(got / kRecordBytes);
+      return errno;
+    }
+    if (n == 0) break;  // the end of the file
+    got += static_cast<size_t>(n);
   }
-  std::memset(record + done, 0, kRecordBytes - done);
+  std::memset(records + got, 0, wanted - got);
+  done = count;
   return 0;
 }
 
-int PosixRecordFiles::writeRecord(int64_t n, const char* record) {
-  const off_t start = static_cast<off_t>(n - 1) * kRecordBytes;
-  size_t done = 0;
-  while (done < kRecordBytes) {
-    ssize_t put = ::pwrite(fd_, record + done, kRecordBytes - done, start + done);
-    if (put < 0 && again(errno)) continue;
-    if (put < 0) return errno;
-    if (put == 0) return ENOSPC;  // stored fewer bytes than asked
-    done += static_cast<size_t>(put);
+int PosixRecordFiles::writeRecords(int64_t first, int count, const char* records, int& done) {
+  const off_t start = static_cast<off_t>(first - 1) * kRecordBytes;
+  const size_t wanted = static_cast<size_t>(count) * kRecordBytes;
+  size_t put = 0;
+  while (put < wanted) {
+    ssize_t n = ::pwrite(fd_, records + put, wanted - put, start + static_cast<off_t>(put));
+    if (n < 0 && again(errno)) continue;
+    if (n <= 0) {
+      done = static_cast<int>(put / kRecordBytes);
+      return n < 0 ? errno : ENOSPC;  // 0: stored fewer bytes than asked
+    }
+    put += static_cast<size_t>(n);
   }
+  done = count;
   return 0;
 }
-
-namespace {
-
-/// Puts the current folder's names on the disk: a new or renamed file.
-void syncFolder() {
-  int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return;
-  ::fsync(folder);
-  ::close(folder);
-}
-
-}  // namespace
 
 int PosixRecordFiles::sync() {
   if (!syncWrites_) return 0;
   // EINVAL: a file that cannot be synced, such as a device; nothing is lost.
   if (::fsync(fd_) != 0 && errno != EINVAL) return errno;
-  if (created_) syncFolder();
-  created_ = false;
   return 0;
+}
+
+int PosixRecordFiles::syncFolder() {
+  if (!syncWrites_) return 0;
+  int folder;
+  do {
+    folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (folder < 0 && again(errno));
+  if (folder < 0) return errno;
+  const int error = ::fsync(folder) != 0 && errno != EINVAL ? errno : 0;
+  ::close(folder);
+  return error;
 }
 
 int PosixRecordFiles::close() {
@@ -168,8 +177,6 @@ int PosixRecordFiles::rename(const std::string& from, const std::string& to) {
     error = errno;
     if (error == EINVAL || error == ENOSYS) error = renameByLink(from, to);
   }
-  // A close-out that returned stays done after a power cut.
-  if (error == 0 && syncWrites_) syncFolder();
   return error;
 }
 
@@ -192,12 +199,12 @@ void useRecordFiles(RecordFiles* files) {
 }
 RecordFiles& recordFiles() { return *currentFiles; }
 
-int openRecordFile(const std::string& name) {
-  const int error = currentFiles->open(name, Access::ReadWrite);
+int openRecordFile(const std::string& name, bool& created) {
+  const int error = currentFiles->open(name, Access::ReadWrite, created);
   if (!accessRefused(error)) return error;
-  const int writeOnly = currentFiles->open(name, Access::WriteOnly);
+  const int writeOnly = currentFiles->open(name, Access::WriteOnly, created);
   if (!accessRefused(writeOnly)) return writeOnly;
-  return currentFiles->open(name, Access::ReadOnly) == 0 ? 0 : error;
+  return currentFiles->open(name, Access::ReadOnly, created) == 0 ? 0 : error;
 }
 
 FileErrorKind failureKind(FileOp op, int error) {
@@ -230,6 +237,7 @@ OtherCause failureCause(FileOp op) {
       return OtherCause::DiskRead;
     case FileOp::Write:
     case FileOp::Sync:
+    case FileOp::SyncFolder:
       return OtherCause::DiskWrite;
     case FileOp::Open:
     case FileOp::Close:

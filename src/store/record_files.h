@@ -9,8 +9,8 @@
 namespace trek {
 
 /// The operations of the seam, to tell failures apart.
-enum class FileOp { Open, Length, Read, Write, Sync, Close, Rename, Lock, Identify };
-constexpr int kFileOps = 9;
+enum class FileOp { Open, Length, Read, Write, Sync, SyncFolder, Close, Rename, Lock, Identify };
+constexpr int kFileOps = 10;
 
 /// What the seam returns, in place of an errno, for a name that leads to
 /// something other than a regular file: a FIFO, a device, a folder, a socket.
@@ -26,25 +26,35 @@ struct FileId {
 /// The access an open asks for.
 enum class Access { ReadWrite, WriteOnly, ReadOnly };
 
-/// Files of 74-byte records, one open at a time. Every call returns 0 or an
-/// errno value.
+/// Files of 74-byte records, one open at a time, in the current folder.
+/// Every call returns 0 or an errno value.
 class RecordFiles {
  public:
   virtual ~RecordFiles() = default;
   /// Opens the named file with the access asked for, creating it empty when
-  /// it is missing. A file still open is closed first. Anything but a regular
-  /// file (after links are followed) is refused with kNotRegularFile, and the
-  /// open never waits on it.
-  virtual int open(const std::string& name, Access access) = 0;
+  /// it is missing; created says whether this open made it (its name is then
+  /// on the disk only once the folder is synced). A file still open is closed
+  /// first. Anything but a regular file (after links are followed) is refused
+  /// with kNotRegularFile, and the open never waits on it.
+  virtual int open(const std::string& name, Access access, bool& created) = 0;
   /// The open file's length in bytes.
   virtual int length(int64_t& bytes) = 0;
-  /// Reads record n (from 1) into 74 bytes; bytes past the end read as code 0.
-  virtual int readRecord(int64_t n, char* record) = 0;
-  /// Writes 74 bytes as record n (from 1). A write that stores fewer bytes
-  /// than asked without saying why gives ENOSPC.
-  virtual int writeRecord(int64_t n, const char* record) = 0;
-  /// Puts what was written on the disk.
+  /// Reads the run of count records from record first (from 1) into
+  /// count x 74 bytes; bytes past the end read as code 0. On a failure, done
+  /// is the number of records read whole before it: the record after them is
+  /// the one that failed, and the bytes from it on are unknown.
+  virtual int readRecords(int64_t first, int count, char* records, int& done) = 0;
+  /// Writes count x 74 bytes as the run of count records from record first.
+  /// On a failure, done is the number of records stored whole before it: the
+  /// record after them is the one that failed, and those after it were not
+  /// written. A write that stores fewer bytes than asked without saying why
+  /// gives ENOSPC.
+  virtual int writeRecords(int64_t first, int count, const char* records, int& done) = 0;
+  /// Puts what was written to the open file on the disk.
   virtual int sync() = 0;
+  /// Puts the names of the folder on the disk: a file made by an open or a
+  /// name given by a rename survives a power cut only from then on.
+  virtual int syncFolder() = 0;
   /// Closes the open file; it is closed afterwards even when this fails.
   virtual int close() = 0;
   /// Renames a file, failing with EEXIST rather than replacing one.
@@ -59,17 +69,19 @@ class RecordFiles {
   virtual int identifyOpen(FileId& id) = 0;
 };
 
-/// The real files, through POSIX calls.
+/// The real files, through POSIX calls: a run is one pread or pwrite (more
+/// only when the system takes part of it at a time).
 class PosixRecordFiles : public RecordFiles {
  public:
-  /// syncWrites false makes sync() do nothing (for measuring).
+  /// syncWrites false makes sync() and syncFolder() do nothing (for measuring).
   explicit PosixRecordFiles(bool syncWrites = true) : syncWrites_(syncWrites) {}
   ~PosixRecordFiles() override;
-  int open(const std::string& name, Access access) override;
+  int open(const std::string& name, Access access, bool& created) override;
   int length(int64_t& bytes) override;
-  int readRecord(int64_t n, char* record) override;
-  int writeRecord(int64_t n, const char* record) override;
+  int readRecords(int64_t first, int count, char* records, int& done) override;
+  int writeRecords(int64_t first, int count, const char* records, int& done) override;
   int sync() override;
+  int syncFolder() override;
   int close() override;
   int rename(const std::string& from, const std::string& to) override;
   int lock() override;
@@ -82,7 +94,6 @@ class PosixRecordFiles : public RecordFiles {
  private:
   int fd_ = -1;
   bool syncWrites_;
-  bool created_ = false;  // the open made the file: its name needs syncing too
 };
 
 /// Installs the record files every load, save and close-out uses (not owned);
@@ -92,8 +103,8 @@ RecordFiles& recordFiles();
 
 /// Opens the named file for reading and writing; when that is refused for
 /// lack of access, for writing only and then for reading only. Returns 0 or
-/// the errno of the read-write open.
-int openRecordFile(const std::string& name);
+/// the errno of the read-write open; created as the seam's open() gives it.
+int openRecordFile(const std::string& name, bool& created);
 
 /// The kind of failure an errno from the given operation is reported as.
 FileErrorKind failureKind(FileOp op, int error);

@@ -18,51 +18,68 @@ using testing::writeFile;
 
 class RecordFilesTest : public testing::StoreTest {};
 
-TEST_F(RecordFilesTest, PosixFilesReadPastTheEndAsZeroAndWriteEachRecordAtItsPlace) {
+TEST_F(RecordFilesTest, PosixFilesReadPastTheEndAsZeroAndWriteEachRunAtItsPlace) {
   writeFile("LOG", std::string(74, 'a') + "bc");
-  ASSERT_EQ(posix.open("LOG", Access::ReadWrite), 0);
+  bool created = true;
+  ASSERT_EQ(posix.open("LOG", Access::ReadWrite, created), 0);
+  EXPECT_FALSE(created);
   int64_t bytes = 0;
   EXPECT_EQ(posix.length(bytes), 0);
   EXPECT_EQ(bytes, 76);
-  char record[74];
-  EXPECT_EQ(posix.readRecord(2, record), 0);
-  EXPECT_EQ(std::string(record, 74), "bc" + std::string(72, '\0'));
-  EXPECT_EQ(posix.readRecord(5, record), 0);
-  EXPECT_EQ(std::string(record, 74), std::string(74, '\0'));
-  EXPECT_EQ(posix.writeRecord(3, std::string(74, 'z').data()), 0);
+  char records[3 * 74];
+  int done = 0;
+  EXPECT_EQ(posix.readRecords(1, 3, records, done), 0);
+  EXPECT_EQ(done, 3);
+  EXPECT_EQ(std::string(records, 3 * 74),
+            std::string(74, 'a') + "bc" + std::string(72, '\0') + std::string(74, '\0'));
+  EXPECT_EQ(posix.readRecords(5, 1, records, done), 0);
+  EXPECT_EQ(std::string(records, 74), std::string(74, '\0'));
+  const std::string run = std::string(74, 'y') + std::string(74, 'z');
+  EXPECT_EQ(posix.writeRecords(3, 2, run.data(), done), 0);
+  EXPECT_EQ(done, 2);
   EXPECT_EQ(posix.sync(), 0);
+  EXPECT_EQ(posix.syncFolder(), 0);
   EXPECT_EQ(posix.close(), 0);
-  EXPECT_EQ(readFile("LOG"),
-            std::string(74, 'a') + "bc" + std::string(72, '\0') + std::string(74, 'z'));
+  EXPECT_EQ(readFile("LOG"), std::string(74, 'a') + "bc" + std::string(72, '\0') + run);
 }
 
 TEST_F(RecordFilesTest, PosixOpenCreatesAMissingFileEmptyWithEachAccess) {
   for (Access a : {Access::ReadWrite, Access::WriteOnly, Access::ReadOnly}) {
     std::filesystem::remove("NEW");
-    ASSERT_EQ(posix.open("NEW", a), 0);
+    bool created = false;
+    ASSERT_EQ(posix.open("NEW", a, created), 0);
+    EXPECT_TRUE(created);
     EXPECT_EQ(posix.close(), 0);
     EXPECT_TRUE(fileExists("NEW"));
     EXPECT_EQ(readFile("NEW"), "");
   }
-  ASSERT_EQ(posix.open("NEW", Access::ReadOnly), 0);
+  bool created = true;
+  ASSERT_EQ(posix.open("NEW", Access::ReadOnly, created), 0);
+  EXPECT_FALSE(created);
   char record[74] = {};
-  EXPECT_EQ(posix.writeRecord(1, record), EBADF);
+  int done = 1;
+  EXPECT_EQ(posix.writeRecords(1, 1, record, done), EBADF);
+  EXPECT_EQ(done, 0);
   EXPECT_EQ(posix.close(), 0);
-  EXPECT_EQ(posix.open("no-such-folder/NEW", Access::ReadWrite), ENOENT);
+  EXPECT_EQ(posix.open("no-such-folder/NEW", Access::ReadWrite, created), ENOENT);
+  EXPECT_FALSE(created);
 }
 
-/// Under a file size limit of 100 bytes the second record can store only 26
-/// of its 74 bytes; exits 0 when that write is a Disk Full.
+/// Under a file size limit of 100 bytes a run of two records can store only
+/// 26 bytes of its second; exits 0 when that write is a Disk Full after one
+/// whole record.
 [[noreturn]] void writePastASizeLimit() {
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{100, 100};
   ::setrlimit(RLIMIT_FSIZE, &limit);
   PosixRecordFiles files;
-  const std::string record(74, 'r');
-  const bool firstStored =
-      files.open("LIMITED", Access::ReadWrite) == 0 && files.writeRecord(1, record.data()) == 0;
-  const int second = files.writeRecord(2, record.data());
-  std::_Exit(firstStored && failureKind(FileOp::Write, second) == FileErrorKind::DiskFull ? 0 : 1);
+  const std::string run(2 * 74, 'r');
+  bool created = false;
+  int done = -1;
+  const bool opened = files.open("LIMITED", Access::ReadWrite, created) == 0;
+  const int error = files.writeRecords(1, 2, run.data(), done);
+  std::_Exit(
+      opened && done == 1 && failureKind(FileOp::Write, error) == FileErrorKind::DiskFull ? 0 : 1);
 }
 
 TEST_F(RecordFilesTest, WriteThatStoresPartOfItsRecordIsDiskFull) {
@@ -117,13 +134,16 @@ TEST_F(RecordFilesTest, OpenFallsBackToWriteOnlyThenReadOnlyWhenAccessIsRefused)
     FaultyRecordFiles files(posix);
     useRecordFiles(&files);
     if (c.refused > 0) files.fail(FileOp::Open, 1, c.error, c.refused);
-    EXPECT_EQ(openRecordFile("LOG"), c.result);
+    bool created = true;
+    EXPECT_EQ(openRecordFile("LOG", created), c.result);
+    EXPECT_FALSE(created);
     EXPECT_EQ(files.calls(FileOp::Open), c.opens);
     if (c.result != 0) continue;
     std::string same(74, 'a');
     char* record = same.data();
-    EXPECT_EQ(files.readRecord(1, record) == 0, c.canRead);
-    EXPECT_EQ(files.writeRecord(1, record) == 0, c.canWrite);
+    int done = 0;
+    EXPECT_EQ(files.readRecords(1, 1, record, done) == 0, c.canRead);
+    EXPECT_EQ(files.writeRecords(1, 1, record, done) == 0, c.canWrite);
     EXPECT_EQ(files.close(), 0);
   }
   useRecordFiles(&faulty);
@@ -183,6 +203,7 @@ TEST(FailureKind, FollowsTheOperationAndTheErrno) {
   EXPECT_EQ(failureCause(FileOp::Length), OtherCause::DiskRead);
   EXPECT_EQ(failureCause(FileOp::Write), OtherCause::DiskWrite);
   EXPECT_EQ(failureCause(FileOp::Sync), OtherCause::DiskWrite);
+  EXPECT_EQ(failureCause(FileOp::SyncFolder), OtherCause::DiskWrite);
 }
 
 TEST(DiskFileName, StaysInTheFolderWithAThreeCharacterExtension) {

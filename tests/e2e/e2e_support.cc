@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 namespace trek::e2e {
 
@@ -59,35 +57,6 @@ void expectFailureReport(PtyTerminal& t, const std::string& message) {
   ASSERT_TRUE(showsText(t, 25, 16, std::string(47, ' ')));
   expectCell(t, 25, 16, U' ', 0, 0);
   expectCell(t, 25, 62, U' ', 0, 0);
-}
-
-std::string logRecord(const std::string& destination, const std::string& date,
-                      const std::string& odometer1, const std::string& odometer2,
-                      const std::string& miles) {
-  auto field = [](const std::string& s, size_t width) {
-    std::string f = s.substr(0, width);
-    f.resize(width, ' ');
-    return f;
-  };
-  return field(destination, 34) + field(date, 10) + field(odometer1, 10) + field(odometer2, 10) +
-         field(miles, 10);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-bool fileExists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
 }
 
 std::string today() {

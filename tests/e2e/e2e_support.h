@@ -8,6 +8,8 @@
 
 #include "pty_terminal.h"
 #include "screen_model.h"
+#include "store/log_records.h"
+#include "temp_folder.h"
 
 namespace trek::e2e {
 
@@ -30,14 +32,11 @@ void expectCell(const PtyTerminal& t, int row, int col, char32_t ch, int fg, int
 /// and waits until the message is erased.
 void expectFailureReport(PtyTerminal& t, const std::string& message);
 
-/// One 74-byte log record: each field blank-padded to its width.
-std::string logRecord(const std::string& destination, const std::string& date,
-                      const std::string& odometer1, const std::string& odometer2,
-                      const std::string& miles);
-
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
-bool fileExists(const std::string& path);
+// The log records and files of the unit tests' support.
+using testing::fileExists;
+using testing::logRecord;
+using testing::readFile;
+using testing::writeFile;
 
 /// The local date as the program shows it, MM-DD-YYYY.
 std::string today();

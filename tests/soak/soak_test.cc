@@ -12,11 +12,14 @@
 #include "app/app.h"
 #include "console/console.h"
 #include "console/distance_text.h"
+#include "console/fixed_clock.h"
 #include "console/grid_console.h"
 #include "console/memory_console.h"
 #include "console/printer.h"
+#include "store/log_records.h"
 #include "store/memory_record_files.h"
 #include "store/trip_table.h"
+#include "store/wrapping_record_files.h"
 
 namespace trek {
 namespace {
@@ -59,76 +62,66 @@ class RandomKeyConsole : public GridConsole {
 
 /// The 74 bytes the log must hold for slot n of the table.
 std::string expectedRecord(int n) {
-  auto field = [](std::string text, size_t width) {
-    text.resize(width, ' ');
-    return text;
-  };
-  return field(tripTable.destination[n], 34) + field(tripTable.date[n], 10) +
-         field(tripTable.odometer1[n], 10) + field(tripTable.odometer2[n], 10) +
-         field(milesForLogFile(tripTable.miles[n]), 10);
+  return testing::logRecord(tripTable.destination[n], tripTable.date[n], tripTable.odometer1[n],
+                            tripTable.odometer2[n], milesForLogFile(tripTable.miles[n]));
 }
 
-/// The memory disk with failures injected at random; checks the log after
-/// every save in which nothing failed.
-class FlakyDisk : public RecordFiles {
+/// The memory disk with failures injected at random, at any call and at any
+/// record of a run; checks the log after every save in which nothing failed.
+class FlakyDisk : public WrappingRecordFiles {
  public:
-  explicit FlakyDisk(uint32_t seed) : rng_(seed) {}
-  int open(const std::string& name, Access access) override {
+  FlakyDisk(MemoryRecordFiles& disk, uint32_t seed)
+      : WrappingRecordFiles(disk), disk_(disk), rng_(seed) {}
+  int open(const std::string& name, Access access, bool& created) override {
     name_ = name;
     startSave();
-    return pass(disk_.open(name, access));
+    return WrappingRecordFiles::open(name, access, created);
   }
   int length(int64_t& bytes) override {
     // Only a load asks for the length: the records it cannot read start afresh.
     unread_.clear();
     startSave();
-    return pass(disk_.length(bytes));
+    return WrappingRecordFiles::length(bytes);
   }
-  int readRecord(int64_t n, char* record) override {
-    int error = pass(disk_.readRecord(n, record));
-    if (error) unread_.insert(static_cast<int>(n));
+  int readRecords(int64_t first, int count, char* records, int& done) override {
+    const int error = WrappingRecordFiles::readRecords(first, count, records, done);
+    if (error) unread_.insert(static_cast<int>(first) + done);
     return error;
   }
-  int writeRecord(int64_t n, const char* record) override {
+  int writeRecords(int64_t first, int count, const char* records, int& done) override {
     wrote_ = true;
-    return pass(disk_.writeRecord(n, record));
+    return WrappingRecordFiles::writeRecords(first, count, records, done);
   }
   int sync() override {
     // Every save ends with a sync: what it wrote is checked then.
-    const int error = pass(disk_.sync());
+    const int error = WrappingRecordFiles::sync();
     if (wrote_ && clean_ && error == 0) checkSave();
     startSave();
     return error;
   }
-  int close() override { return pass(disk_.close()); }
-  int rename(const std::string& from, const std::string& to) override {
-    return pass(disk_.rename(from, to));
-  }
-  int lock() override { return pass(disk_.lock()); }
   int identify(const std::string& name, FileId& id) override {
     // A save of the log held starts by looking at its name.
     startSave();
-    return pass(disk_.identify(name, id));
+    return WrappingRecordFiles::identify(name, id);
   }
-  int identifyOpen(FileId& id) override { return pass(disk_.identifyOpen(id)); }
 
   long injected = 0;
   long savesChecked = 0;
   long recordsChecked = 0;
 
+ protected:
+  int before(FileOp) override {
+    static const int kErrors[] = {EIO, ENOSPC, EACCES, ENOMEDIUM, EMEDIUMTYPE, EROFS, EMFILE};
+    if (rng_() % 400 != 0) return 0;
+    ++injected;
+    clean_ = false;
+    return kErrors[rng_() % 7];
+  }
+
  private:
   void startSave() {
     wrote_ = false;
     clean_ = true;
-  }
-  int pass(int result) {
-    static const int kErrors[] = {EIO, ENOSPC, EACCES, ENOMEDIUM, EMEDIUMTYPE, EROFS, EMFILE};
-    if (rng_() % 400 == 0) {
-      ++injected;
-      clean_ = false;
-      return kErrors[rng_() % 7];
-    }
-    return result;
   }
   void checkSave() {
     ++savesChecked;
@@ -145,7 +138,7 @@ class FlakyDisk : public RecordFiles {
     }
   }
 
-  MemoryRecordFiles disk_;
+  MemoryRecordFiles& disk_;
   std::mt19937 rng_;
   std::string name_;
   bool wrote_ = false;
@@ -173,7 +166,8 @@ TEST(Soak, RandomKeysThroughEveryCommandKeepTheLogWhole) {
   const long keys = setting ? std::atol(setting) : 1'000'000;
   const uint32_t seed = 20261222;
   RandomKeyConsole con(seed, keys);
-  FlakyDisk disk(seed + 1);
+  MemoryRecordFiles memoryDisk;
+  FlakyDisk disk(memoryDisk, seed + 1);
   FlakyPrinter printer(seed + 2);
   FixedClock clock("03-15-2026");
   useConsole(&con);

@@ -32,7 +32,38 @@ size_t MemoryConsole::keysLeft() const {
   return n;
 }
 
+std::vector<std::string> MemoryConsole::messages() const {
+  std::vector<std::string> texts;
+  for (const Report& r : reports_) texts.push_back(r.text);
+  return texts;
+}
+
+bool MemoryConsole::messageErased() const {
+  for (int col = 16; col <= 62; ++col) {
+    const Cell& c = cell(25, col);
+    if (c.ch != ' ' || c.fg != 0 || c.bg != 0) return false;
+  }
+  return true;
+}
+
+void MemoryConsole::noteRow25() {
+  bellsNoted_ = bells_;
+  Report r{};
+  bool redOnGrey = true;
+  for (int col = 1; col <= kScreenCols; ++col) {
+    r.row[col - 1] = cell(25, col);
+    if (col >= 17 && col <= 62)
+      redOnGrey = redOnGrey && cell(25, col).fg == 4 && cell(25, col).bg == 7;
+  }
+  r.text = text(25, 17, 46);
+  r.redOnGrey = redOnGrey;
+  r.cursorVisible = cursorVisible();
+  r.cursorCol = cursorCol();
+  reports_.push_back(std::move(r));
+}
+
 std::string MemoryConsole::nextKey(bool wait) {
+  if (bells_ > bellsNoted_) noteRow25();
   for (;;) {
     ++polls_;
     if (script_.empty()) {
