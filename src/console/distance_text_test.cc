@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -450,6 +452,53 @@ TEST(DistanceTextBroadly, ExactDigitsAgreeWithTheCLibrary) {
     ASSERT_EQ(d.digits, printed) << buf;
     ASSERT_EQ(d.power, power) << buf;
   }
+}
+
+/// FNV-1a over bytes, continuing from h.
+std::uint64_t fnv1a(std::uint64_t h, const std::string& bytes) {
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+// Every one of the 2^32 bit patterns through the three writers, digested in bit order. It runs
+// for minutes, so it stays out of the normal run: run it by hand before and after a change to
+// the writers that must not change a text, and compare the digests it prints:
+//   trekwise_tests --gtest_also_run_disabled_tests --gtest_filter='*EveryFloat*'
+TEST(DistanceTextBroadly, DISABLED_DigestOfEveryFloat) {
+  constexpr std::uint64_t kChunks = 4096;
+  constexpr std::uint64_t kChunkSize = (std::uint64_t{1} << 32) / kChunks;
+  constexpr std::uint64_t kOffset = 0xcbf29ce484222325ULL;
+  std::vector<std::uint64_t> digests(kChunks);
+  std::atomic<std::uint64_t> nextChunk{0};
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t) {
+    workers.emplace_back([&] {
+      for (std::uint64_t chunk = nextChunk++; chunk < kChunks; chunk = nextChunk++) {
+        std::uint64_t h = kOffset;
+        for (std::uint64_t bits = chunk * kChunkSize; bits < (chunk + 1) * kChunkSize; ++bits) {
+          const float x = fromBits(static_cast<std::uint32_t>(bits));
+          const std::string text = formatMiles(x);
+          h = fnv1a(h, text + '\n' + formatMilesPlain(x) + '\n' + milesForLogFile(text) + '\n');
+        }
+        digests[chunk] = h;
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  std::uint64_t digest = kOffset;
+  for (const std::uint64_t d : digests) {
+    for (int i = 0; i < 8; ++i) {
+      digest ^= (d >> (8 * i)) & 0xff;
+      digest *= 0x100000001b3ULL;
+    }
+  }
+  char shown[17];
+  std::snprintf(shown, sizeof shown, "%016" PRIx64, digest);
+  std::printf("digest of the texts of every float: %s\n", shown);
+  RecordProperty("digest", shown);
 }
 
 }  // namespace
