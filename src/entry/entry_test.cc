@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "console/distance_text.h"
-#include "console/file_errors.h"
 #include "entry/entry_test_support.h"
 
 namespace trek {
@@ -97,8 +96,7 @@ TEST_F(CycleTest, OnlyNEndsTheCommand) {
     ASSERT_TRUE(run(addRecords));
     EXPECT_EQ(recordCount, c.ends ? 1 : 2);
     EXPECT_EQ(con.keysLeft(), 0u);
-    if (!c.ends)
-      expectRecord(2, "Second", "11-05-1993", "00000000.0", "00000100.0", " 100");
+    if (!c.ends) expectRecord(2, "Second", "11-05-1993", "00000000.0", "00000100.0", " 100");
     expectCells(25, 1, std::string(31, ' '), 1, 4);
     expectCells(25, 32, std::string(16, ' '), 7, 4);  // the prompt's erase
     expectCells(25, 48, std::string(33, ' '), 1, 4);
@@ -155,8 +153,7 @@ TEST_F(CycleTest, NewRecordKeepsNothingOfAnOlderRecordInItsSlot) {
 }
 
 TEST_F(CycleTest, FullTableEndsTheCommandWithAMessage) {
-  const std::string message = failureMessage(FileErrorKind::OtherFailure, OtherCause::LogFull);
-  ASSERT_EQ(message.size(), 46u);
+  const std::string message = " Log Full,  Close out the month to go on!     ";
 
   // The last free slot is filled; asking for one more shows the message.
   recordCount = kMaxRecords - 1;
