@@ -1,4 +1,4 @@
-// The distance texts: the worked cases, and a broad check against a second computation.
+// The distance texts: the worked cases, a broad check by a second computation, all floats digested.
 #include "console/distance_text.h"
 
 #include <gtest/gtest.h>
