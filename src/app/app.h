@@ -1,8 +1,6 @@
 // The application shell: start-up, title and exit screens, the main menu.
 #pragma once
 
-#include <string>
-
 namespace trek {
 
 /// The command to run after the menu box is wiped: 0 none, 1 Add Records,
@@ -10,11 +8,6 @@ namespace trek {
 extern int menuChoice;
 /// Set by quitProgram(): the menu loop ends and the program with it.
 extern bool programEnded;
-
-extern const std::string titleTop, titleSide, titleDivider, titleBottom, titleShadowRow;
-extern const std::string menuTop, menuSide, menuDivider, menuBottom;
-extern const std::string makerNotice[3];
-extern const std::string exitMakerLine;
 
 /// The start-up sequence through to the end of the menu; returns the exit status.
 int runProgram();

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+
 #include "console/console.h"
 #include "console/memory_console.h"
 #include "store/store_testing.h"
@@ -40,6 +44,13 @@ class AppTest : public ::testing::Test {
   MemoryConsole con;
 };
 
+/// A text of code-page-437 codes given as runs: {3, 205} is three 205s.
+std::string codes(std::initializer_list<std::pair<int, int>> runs) {
+  std::string text;
+  for (const auto& [count, code] : runs) text.append(count, static_cast<char>(code));
+  return text;
+}
+
 const Cell k11on1{0, 11, 1, false};
 const Cell k15on1{0, 15, 1, false};
 const Cell k14on1{0, 14, 1, false};
@@ -57,37 +68,50 @@ TEST_F(AppTest, TitleScreenWithShadowBeforeTheWipe) {
     showTitleScreen();
   } catch (const KeysExhausted&) {
   }
-  expectRow(9, 28, titleTop, k11on1);
+  // The box fills columns 28 to 51; its shadow is column 52 on rows 10 to 16 and row 17 below.
+  expectRow(9, 28, codes({{1, 201}, {22, 205}, {1, 187}}), k11on1);
   EXPECT_EQ(con.cell(9, 52), (Cell{' ', 7, 0, false}));  // no shadow on the top row
   for (int row = 10; row <= 16; ++row) {
-    EXPECT_EQ(con.cell(row, 28).ch, row == 12 ? 204 : row == 16 ? 200 : 186) << row;
-    EXPECT_EQ(con.cell(row, 52), (Cell{219, 15, 1, false})) << row;
+    const bool divider = row == 12, bottom = row == 16;
+    expectRow(row, 28, codes({{1, divider ? 204 : bottom ? 200 : 186}}), k11on1);
+    if (divider || bottom) expectRow(row, 29, codes({{22, 205}}), k11on1);
+    expectRow(row, 51, codes({{1, divider ? 185 : bottom ? 188 : 186}}), k11on1);
+    expectRow(row, 52, codes({{1, 219}}), k15on1);
   }
-  expectRow(17, 28, "  ", Cell{0, 15, 0, false});
-  expectRow(17, 30, repeat(23, 223), Cell{0, 15, 0, false});
+  expectRow(17, 28, codes({{2, ' '}, {23, 223}}), Cell{0, 15, 0, false});
+  expectRow(17, 53, " ", Cell{' ', 7, 0, false});
+  // The texts inside, each centred: 19 characters start in column 30, 20 in 30, 13 in 34.
+  expectRow(10, 29, " ", k11on1);
   expectRow(10, 30, "Trekwise Ledger 1.0", k14on1);
+  expectRow(10, 49, "  ", k11on1);
+  expectRow(11, 29, "     ", k11on1);
   expectRow(11, 34, "for MS/PC-DOS", k14on1);
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_LE(makerNotice[i].size(), 22u);
-    expectRow(13 + i, centredColumn(static_cast<int>(makerNotice[i].size())), makerNotice[i],
-              k15on1);
-  }
+  expectRow(11, 47, "    ", k11on1);
+  expectRow(13, 30, "Keeps your trip log", k15on1);
+  expectRow(14, 30, "for business mileage", k15on1);
+  expectRow(15, 30, "By the Trekwise team", k15on1);
 }
 
 TEST_F(AppTest, TitleWipeLeavesBlackCellsAndConsumesTheKey) {
   con.idle(3).key('v').key('x');
   showTitleScreen();
   EXPECT_EQ(con.polls(), 4);  // three empty polls, then the key
-  for (int row = 9; row <= 17; ++row) {
-    for (int col = 28; col <= (row == 9 ? 51 : 52); ++col) {
-      const Cell& c = con.cell(row, col);
-      EXPECT_EQ(c.fg, 0);
-      EXPECT_EQ(c.bg, 0);
-    }
-  }
-  EXPECT_EQ(con.cell(17, 29).ch, 223);
-  EXPECT_EQ(con.cell(16, 52).ch, 219);
+  // Every row of the box and its shadow written again in 0 on 0, from column 28.
+  const std::string side = codes({{1, 186}, {22, ' '}, {1, 186}, {1, 219}});
+  const std::pair<int, std::string> wiped[] = {
+      {17, codes({{1, ' '}, {24, 223}})},
+      {16, codes({{1, 200}, {22, 205}, {1, 188}, {1, 219}})},
+      {15, side},
+      {14, side},
+      {13, side},
+      {12, codes({{1, 204}, {22, 205}, {1, 185}, {1, 219}})},
+      {11, side},
+      {10, side},
+      {9, codes({{1, 201}, {22, 205}, {1, 187}})},
+  };
+  for (const auto& [row, text] : wiped) expectRow(row, 28, text, k0on0);
   EXPECT_EQ(con.foreground(), 0);
+  EXPECT_EQ(con.background(), 0);
   EXPECT_FALSE(con.cursorVisible());
   EXPECT_EQ(pollKey(), "x");
 }
@@ -100,12 +124,11 @@ TEST_F(AppTest, TitlePauseRunsOutAfter1501Polls) {
 }
 
 TEST_F(AppTest, QuitShowsTheExitScreenThenClears) {
-  ASSERT_EQ(exitMakerLine.size(), 23u);
   con.key('z');
   showExitScreen();
   expectRow(1, 1, "       Thank You for using  Trekwise Ledger 1.0    ", Cell{0, 0, 1, false});
-  expectRow(1, 52, repeat(1, 174) + repeat(1, 249) + repeat(1, 175), Cell{0, 12, 1, false});
-  expectRow(1, 55, exitMakerLine, Cell{0, 14, 1, false});
+  expectRow(1, 52, codes({{1, 174}, {1, 249}, {1, 175}}), Cell{0, 12, 1, false});
+  expectRow(1, 55, " Drive safely! See you ", Cell{0, 14, 1, false});
   expectRow(1, 78, "   ", Cell{' ', 0, 0, false});
   expectRow(2, 1, std::string(80, ' '), k0on0);
   EXPECT_TRUE(con.cursorVisible());
@@ -123,21 +146,25 @@ TEST_F(AppTest, QuitShowsTheExitScreenThenClears) {
 
 TEST_F(AppTest, MenuScreen) {
   runMenu();
-  expectRow(9, 28, menuTop, k11on1);
-  expectRow(10, 28, repeat(1, 186), k11on1);
+  // The box fills columns 28 to 52 of rows 9 to 18.
+  expectRow(9, 28, codes({{1, 201}, {23, 205}, {1, 187}}), k11on1);
+  expectRow(10, 28, codes({{1, 186}, {1, ' '}}), k11on1);
   expectRow(10, 30, " Trekwise Ledger 1.0", k15on1);
-  expectRow(10, 50, "  " + repeat(1, 186), k11on1);
-  expectRow(11, 28, menuDivider, k11on1);
-  const char* lines[] = {"Add Records",          "Close out Month",    "Print Mileage Report",
-                         "Quit Trekwise Ledger", "Review Closed File", "View Report"};
+  expectRow(10, 50, codes({{2, ' '}, {1, 186}}), k11on1);
+  expectRow(11, 28, codes({{1, 204}, {23, 205}, {1, 185}}), k11on1);
+  const std::pair<const char*, const char*> lines[] = {
+      {"A", "dd Records"},          {"C", "lose out Month"},    {"P", "rint Mileage Report"},
+      {"Q", "uit Trekwise Ledger"}, {"R", "eview Closed File"}, {"V", "iew Report"}};
   for (int i = 0; i < 6; ++i) {
-    int row = 12 + i;
-    expectRow(row, 28, repeat(2, ' ').replace(0, 1, 1, static_cast<char>(186)), k11on1);
-    expectRow(row, 30, std::string(1, lines[i][0]), k14on1);
-    expectRow(row, 31, lines[i] + 1, Cell{0, 7, 1, false});
-    expectRow(row, 52, repeat(1, 186), k11on1);
+    const int row = 12 + i;
+    const std::string rest = lines[i].second;
+    expectRow(row, 28, codes({{1, 186}, {1, ' '}}), k11on1);
+    expectRow(row, 30, lines[i].first, k14on1);
+    expectRow(row, 31, rest, Cell{0, 7, 1, false});
+    const int after = 31 + static_cast<int>(rest.size());
+    expectRow(row, after, codes({{52 - after, ' '}, {1, 186}}), k11on1);
   }
-  expectRow(18, 28, menuBottom, k11on1);
+  expectRow(18, 28, codes({{1, 200}, {23, 205}, {1, 188}}), k11on1);
   expectRow(1, 1, std::string(80, ' '), k0on0);
   EXPECT_FALSE(con.cursorVisible());
   EXPECT_EQ(menuChoice, 0);

@@ -1,6 +1,7 @@
 // The main menu: draws the six commands, reads one key and runs its command.
 #include "app/app.h"
 #include "console/console.h"
+#include "console/screen_words.h"
 #include "entry/entry.h"
 #include "report/report.h"
 #include "store/month_files.h"
@@ -9,11 +10,6 @@
 namespace trek {
 
 int menuChoice = 0;
-
-const std::string menuTop = repeat(1, 201) + repeat(23, 205) + repeat(1, 187);
-const std::string menuSide = repeat(1, 186) + repeat(23, ' ') + repeat(1, 186);
-const std::string menuDivider = repeat(1, 204) + repeat(23, 205) + repeat(1, 185);
-const std::string menuBottom = repeat(1, 200) + repeat(23, 205) + repeat(1, 188);
 
 namespace {
 

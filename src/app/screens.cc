@@ -1,28 +1,34 @@
 // Start-up, the title screen and the exit screen.
 #include "app/app.h"
 #include "console/console.h"
+#include "console/screen_words.h"
 #include "store/log_file.h"
 #include "store/trip_table.h"
 
 namespace trek {
 
-const std::string titleTop = repeat(1, 201) + repeat(22, 205) + repeat(1, 187);
-const std::string titleSide = repeat(1, 186) + repeat(22, ' ') + repeat(1, 186);
-const std::string titleDivider = repeat(1, 204) + repeat(22, 205) + repeat(1, 185);
-const std::string titleBottom = repeat(1, 200) + repeat(22, 205) + repeat(1, 188);
-const std::string titleShadowRow = repeat(2, ' ') + repeat(23, 223);
+bool programEnded = false;
 
+namespace {
+
+/// The title box, 24 characters wide, and the row of its shadow below it.
+const std::string titleTop = boxTop(22);
+const std::string titleSide = boxSide(22);
+const std::string titleDivider = boxDivider(22);
+const std::string titleBottom = boxBottom(22);
+const std::string titleShadowRow = repeat(2, ' ') + repeat(23, kUpperHalfBlock);
+/// The shadow to the right of the box.
+const std::string kShadowCell = repeat(1, kFullBlock);
+
+/// The maker's notice inside the title box, each line at most 22 characters.
 const std::string makerNotice[3] = {
     "Keeps your trip log",
     "for business mileage",
     "By the Trekwise team",
 };
+/// The exit screen's last 23 characters.
 const std::string exitMakerLine = " Drive safely! See you ";
 
-bool programEnded = false;
-
-namespace {
-const std::string kShadowCell = repeat(1, 219);
 }  // namespace
 
 void showTitleScreen() {
@@ -51,7 +57,7 @@ void showTitleScreen() {
   setColor(0, 0);
 
   // Wipe from the bottom up, each row with its shadow, in black on black.
-  printCenteredLine(17, repeat(1, ' ') + repeat(24, 223));
+  printCenteredLine(17, repeat(1, ' ') + repeat(24, kUpperHalfBlock));
   printCenteredLine(16, titleBottom + kShadowCell);
   for (int row = 15; row >= 13; --row) printCenteredLine(row, titleSide + kShadowCell);
   printCenteredLine(12, titleDivider + kShadowCell);
@@ -68,7 +74,7 @@ void showExitScreen() {
   moveTo(1, 1, true);
   write("       Thank You for using  Trekwise Ledger 1.0    ");
   setColor(12);
-  write(repeat(1, 174) + repeat(1, 249) + repeat(1, 175));
+  write(repeat(1, kLeftGuillemet) + repeat(1, kSmallBullet) + repeat(1, kRightGuillemet));
   setColor(14);
   writeLine(exitMakerLine);
 }

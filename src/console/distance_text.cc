@@ -1,140 +1,78 @@
 // Distances as decimal text: the seven-digit writer, the number reader and the log file's form.
 #include "console/distance_text.h"
 
-#include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace trek {
 namespace {
 
-using u128 = unsigned __int128;
-
 // ---------------------------------------------------------------------------
 // Writing
 
-/// 5^t as a 192-bit number (three 64-bit words, lowest first).
-struct Wide {
-  std::uint64_t w[3];
-};
-
-constexpr std::array<Wide, 64> makePowersOfFive() {
-  std::array<Wide, 64> table{};
-  Wide p{{1, 0, 0}};
-  for (auto& entry : table) {
-    entry = p;
-    std::uint64_t carry = 0;
-    for (auto& word : p.w) {
-      const u128 x = static_cast<u128>(word) * 5 + carry;
-      word = static_cast<std::uint64_t>(x);
-      carry = static_cast<std::uint64_t>(x >> 64);
-    }
-  }
-  return table;
-}
-
-constexpr std::array<Wide, 64> kPowersOfFive = makePowersOfFive();
-
 constexpr std::uint64_t kTen16 = 10'000'000'000'000'000ULL;
-constexpr std::uint64_t kTen17 = 100'000'000'000'000'000ULL;
 
-/// floor(m * 5^t / 2^shift) for shift > 0, when the result is below 2^64.
-std::uint64_t mulPow5ShiftRight(std::uint32_t m, int t, int shift) {
-  const Wide& p = kPowersOfFive[t];
-  std::uint64_t r[4];
-  std::uint64_t carry = 0;
-  for (int i = 0; i < 3; ++i) {
-    const u128 x = static_cast<u128>(p.w[i]) * m + carry;
-    r[i] = static_cast<std::uint64_t>(x);
-    carry = static_cast<std::uint64_t>(x >> 64);
-  }
-  r[3] = carry;
-  const int word = shift / 64;
-  const int bit = shift % 64;
-  if (word >= 4) return 0;
-  std::uint64_t low = r[word] >> bit;
-  if (bit != 0 && word + 1 < 4) low |= r[word + 1] << (64 - bit);
-  return low;
+/// The exact decimal expansion of a 32-bit value has at most 112 significant
+/// digits, so scientific notation with 111 digits after the point is exact.
+constexpr int kExactPrecision = 111;
+
+/// The first 17 significant digits of the exact value of v (finite, above 0),
+/// cut off (not rounded), and the power of ten P with v = 0.d1d2... * 10^P.
+void exactDigits17(float v, std::uint64_t& digits, int& power) {
+  char buf[kExactPrecision + 16];
+  const char* end =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, kExactPrecision).ptr;
+  // buf holds "d.ddd...e+XX" or "d.ddd...e-XX".
+  digits = static_cast<std::uint64_t>(buf[0] - '0');
+  for (int i = 2; i <= 17; ++i) digits = digits * 10 + static_cast<std::uint64_t>(buf[i] - '0');
+  const char* exponent = buf + kExactPrecision + 3;
+  if (*exponent == '+') ++exponent;
+  int x = 0;
+  std::from_chars(exponent, end, x);
+  power = x + 1;
 }
 
-/// The first 17 significant digits of the exact value m * 2^e (m > 0), cut
-/// off (not rounded), and the power of ten P with value = 0.d1d2... * 10^P.
-void exactDigits17(std::uint32_t m, int e, std::uint64_t& digits, int& power) {
-  // The value lies in [2^b, 2^(b+1)); its count of integer digits k is
-  // floor(b * log10 2) + 1 or one more.
-  const int b = e + std::bit_width(m) - 1;
-  const int k0 = ((b * 78913) >> 18) + 1;
-  const int t = 17 - k0;  // scale by 10^t: 17 or 18 integer digits remain
-  std::uint64_t n;
-  if (t >= 0) {
-    const int shift = e + t;
-    if (shift >= 0) {
-      n = (static_cast<std::uint64_t>(m) * kPowersOfFive[t].w[0]) << shift;
-    } else {
-      n = mulPow5ShiftRight(m, t, -shift);
-    }
+/// The plain notation of the sign character and 0.d1..dn * 10^power: no
+/// exponent, no zero before a leading point, zeros up to the point of a
+/// large value.
+std::string plainMiles(char sign, std::string_view d, int power) {
+  const int n = static_cast<int>(d.size());
+  std::string text(1, sign);
+  if (power <= 0) {
+    text += '.';
+    text.append(-power, '0');
+    text += d;
+  } else if (power < n) {
+    text += d.substr(0, power);
+    text += '.';
+    text += d.substr(power);
   } else {
-    // Values of 10^17 and more: e + t is positive and m * 2^(e+t) < 2^128.
-    const u128 scaled = static_cast<u128>(m) << (e + t);
-    n = static_cast<std::uint64_t>(scaled / kPowersOfFive[-t].w[0]);
+    text += d;
+    text.append(power - n, '0');
   }
-  power = k0;
-  if (n >= kTen17) {
-    n /= 10;
-    ++power;
-  }
-  digits = n;
+  return text;
 }
 
-/// Writes the digit characters of v (v > 0) ending just before `end`;
-/// returns the number written.
-int writeDigitsBackwards(std::uint32_t v, char* end) {
-  int n = 0;
-  do {
-    *--end = static_cast<char>('0' + v % 10);
-    v /= 10;
-    ++n;
-  } while (v != 0);
-  return n;
-}
-
-/// The text of 0.d1..dn * 10^power after the sign character, in plain or
-/// exponent notation.
-std::string layOut(char sign, const char* d, int n, int power, bool plain) {
-  char buf[64];
-  char* out = buf;
-  *out++ = sign;
-  if (plain) {
-    if (power <= 0) {
-      *out++ = '.';
-      for (int i = 0; i < -power; ++i) *out++ = '0';
-      for (int i = 0; i < n; ++i) *out++ = d[i];
-    } else if (power < n) {
-      for (int i = 0; i < power; ++i) *out++ = d[i];
-      *out++ = '.';
-      for (int i = power; i < n; ++i) *out++ = d[i];
-    } else {
-      for (int i = 0; i < n; ++i) *out++ = d[i];
-      for (int i = n; i < power; ++i) *out++ = '0';
-    }
-  } else {
-    *out++ = d[0];
-    if (n > 1) {
-      *out++ = '.';
-      for (int i = 1; i < n; ++i) *out++ = d[i];
-    }
-    const int x = power - 1;
-    *out++ = 'E';
-    *out++ = x >= 0 ? '+' : '-';
-    const int a = x >= 0 ? x : -x;
-    *out++ = static_cast<char>('0' + a / 10);
-    *out++ = static_cast<char>('0' + a % 10);
+/// The exponent notation of the sign character and 0.d1..dn * 10^power: the
+/// first digit, a point and the others when there are any, "E" and the
+/// exponent's sign and two digits.
+std::string exponentMiles(char sign, std::string_view d, int power) {
+  std::string text(1, sign);
+  text += d[0];
+  if (d.size() > 1) {
+    text += '.';
+    text += d.substr(1);
   }
-  return std::string(buf, out);
+  const int x = power - 1;
+  text += x >= 0 ? "E+" : "E-";
+  const int a = x >= 0 ? x : -x;
+  text += static_cast<char>('0' + a / 10);
+  text += static_cast<char>('0' + a % 10);
+  return text;
 }
 
 /// Whether the seven-digit form writes n digits with this power in plain
@@ -272,20 +210,9 @@ std::string milesText(float value, bool plain) {
   if (std::isnan(value)) return " NAN";
   if (std::isinf(value)) return std::string(1, sign) + "INF";
 
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  const int biased = static_cast<int>((bits >> 23) & 0xff);
-  std::uint32_t m = bits & 0x7fffff;
-  int e;
-  if (biased == 0) {
-    e = -149;
-  } else {
-    m |= 0x800000;
-    e = biased - 150;
-  }
-
   std::uint64_t d17;
   int power;
-  exactDigits17(m, e, d17, power);
+  exactDigits17(std::fabs(value), d17, power);
 
   // Sixteen digits, half up; then seven, half up, carrying.
   std::uint64_t d16 = d17 / 10 + (d17 % 10 >= 5 ? 1 : 0);
@@ -298,14 +225,12 @@ std::string milesText(float value, bool plain) {
     d7 = 1'000'000;
     ++power;
   }
-  int n = 7;
-  while (d7 % 10 == 0) {
-    d7 /= 10;
-    --n;
-  }
-  char digits[8];
-  writeDigitsBackwards(static_cast<std::uint32_t>(d7), digits + n);
-  return layOut(sign, digits, n, power, plain || plainFits(n, power));
+  while (d7 % 10 == 0) d7 /= 10;
+  char buf[8];
+  const std::string_view digits(buf, std::to_chars(buf, buf + sizeof buf, d7).ptr - buf);
+  const int n = static_cast<int>(digits.size());
+  if (plain || plainFits(n, power)) return plainMiles(sign, digits, power);
+  return exponentMiles(sign, digits, power);
 }
 
 }  // namespace
@@ -465,15 +390,16 @@ std::string milesForLogFile(const std::string& miles) {
   int power = beforePoint + (expSign == '+' ? x : -x);
   while (n > 1 && digits[n - 1] == '0') --n;
 
-  const int plainLength = 1 + (power <= 0 ? 1 - power + n : power < n ? n + 1 : power);
-  if (plainLength <= static_cast<int>(kWidth)) return layOut(sign, digits, n, power, true);
+  const std::string_view written(digits, static_cast<std::size_t>(n));
+  std::string plain = plainMiles(sign, written, power);
+  if (plain.size() <= kWidth) return plain;
 
   // Exponent notation with the leading digits that fit: sign, digit, point,
   // three digits, "E" and a signed two-digit exponent. Rounded half up,
   // unless that would take a number past the largest or below the smallest
   // 32-bit value; then it is rounded the other way.
   constexpr int kFit = 4;
-  if (n <= kFit) return layOut(sign, digits, n, power, false);
+  if (n <= kFit) return exponentMiles(sign, written, power);
   const bool fullIsZero = parseMiles(miles) == 0.0f;
   const bool up = digits[kFit] >= '5';
   for (const bool roundUp : {up, !up}) {
@@ -493,11 +419,11 @@ std::string milesForLogFile(const std::string& miles) {
       }
     }
     while (k > 1 && d[k - 1] == '0') --k;
-    std::string text = layOut(sign, d, k, p, false);
+    std::string text = exponentMiles(sign, std::string_view(d, static_cast<std::size_t>(k)), p);
     float v;
     if (readNumber(text, v) && (v == 0.0f) == fullIsZero) return text;
   }
-  return layOut(sign, digits, kFit, power, false);
+  return exponentMiles(sign, written.substr(0, kFit), power);
 }
 
 }  // namespace trek

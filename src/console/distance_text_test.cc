@@ -1,9 +1,11 @@
-// The distance texts: the worked cases, and a broad check against a second computation.
+// The distance texts: the worked cases, a broad check by a second computation, all floats digested.
 #include "console/distance_text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -242,59 +244,23 @@ TEST(MilesForLogFile, RewritesLongTextsToFitTenCharacters) {
 
 // ---------------------------------------------------------------------------
 // The broad check: the writer against the same rules computed another way,
-// from the exact decimal expansion in big-number arithmetic and digit
-// strings.
+// from the C library's exact decimal expansion and digit strings.
 
 /// The exact decimal expansion of a positive finite value: the value is
-/// 0.digits x 10^power, digits without leading or trailing zeros.
+/// 0.digits x 10^power, digits without leading or trailing zeros. The C
+/// library prints the exact expansion of a double when asked for enough
+/// digits, and every 32-bit value has at most 112 significant ones.
 struct ExactDecimal {
   std::string digits;
   int power;
 };
 
 ExactDecimal exactDecimal(float x) {
-  int e2;
-  const double f = std::frexp(static_cast<double>(x), &e2);
-  auto m = static_cast<std::uint64_t>(std::ldexp(f, 24));
-  e2 -= 24;  // x = m * 2^e2
-  constexpr std::uint64_t kBase = 1'000'000'000;
-  std::uint64_t limbs[16];  // base 10^9, lowest first
-  int count = 0;
-  for (; m != 0; m /= kBase) limbs[count++] = m % kBase;
-  const auto multiply = [&](std::uint64_t by) {
-    std::uint64_t carry = 0;
-    for (int i = 0; i < count; ++i) {
-      const std::uint64_t p = limbs[i] * by + carry;
-      limbs[i] = p % kBase;
-      carry = p / kBase;
-    }
-    for (; carry != 0; carry /= kBase) limbs[count++] = carry % kBase;
-  };
-  int pointDigits = 0;
-  if (e2 >= 0) {
-    for (int left = e2; left > 0; left -= 30) multiply(std::uint64_t{1} << std::min(left, 30));
-  } else {
-    // m * 2^e2 = m * 5^-e2 / 10^-e2
-    for (int left = -e2; left > 0; left -= 13) {
-      std::uint64_t p = 1;
-      for (int i = 0; i < std::min(left, 13); ++i) p *= 5;
-      multiply(p);
-    }
-    pointDigits = -e2;
-  }
-  char buf[16 * 9];
-  char* end = buf + sizeof buf;
-  char* out = end;
-  for (int i = 0; i < count; ++i) {
-    for (int j = 0; j < 9; ++j) {
-      *--out = static_cast<char>('0' + limbs[i] % 10);
-      limbs[i] /= 10;
-    }
-  }
-  while (*out == '0') ++out;
-  const int power = static_cast<int>(end - out) - pointDigits;
-  while (end[-1] == '0') --end;
-  return {std::string(out, end), power};
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%.120e", static_cast<double>(x));
+  std::string digits = std::string(1, buf[0]) + std::string(buf + 2, buf + 122);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return {digits, std::atoi(std::strchr(buf, 'e') + 1) + 1};
 }
 
 /// Keeps the first n digits, rounding half up on the next one; a carry out
@@ -435,21 +401,51 @@ TEST(DistanceTextBroadly, AgreesWithExactDigitsAndReadsBack) {
   EXPECT_GT(values.size(), 255u * samplesPerExponent());
 }
 
-TEST(DistanceTextBroadly, ExactDigitsAgreeWithTheCLibrary) {
-  // The second computation's exact digits against glibc's printf, which
-  // prints the exact expansion of a double when asked for enough digits.
-  std::mt19937 rng(7);
-  for (int i = 0; i < 20000; ++i) {
-    const float x = fromBits(rng() % 0x7f800000u + 1);
-    const ExactDecimal d = exactDecimal(x);
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%.120e", static_cast<double>(x));
-    std::string printed = std::string(1, buf[0]) + std::string(buf + 2, buf + 122);
-    printed.erase(printed.find_last_not_of('0') + 1);
-    const int power = std::atoi(std::strchr(buf, 'e') + 1) + 1;
-    ASSERT_EQ(d.digits, printed) << buf;
-    ASSERT_EQ(d.power, power) << buf;
+/// FNV-1a over bytes, continuing from h.
+std::uint64_t fnv1a(std::uint64_t h, const std::string& bytes) {
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
   }
+  return h;
+}
+
+// Every one of the 2^32 bit patterns through the three writers, digested in bit order. It runs
+// for minutes, so it stays out of the normal run: run it by hand before and after a change to
+// the writers that must not change a text, and compare the digests it prints:
+//   trekwise_tests --gtest_also_run_disabled_tests --gtest_filter='*EveryFloat*'
+TEST(DistanceTextBroadly, DISABLED_DigestOfEveryFloat) {
+  constexpr std::uint64_t kChunks = 4096;
+  constexpr std::uint64_t kChunkSize = (std::uint64_t{1} << 32) / kChunks;
+  constexpr std::uint64_t kOffset = 0xcbf29ce484222325ULL;
+  std::vector<std::uint64_t> digests(kChunks);
+  std::atomic<std::uint64_t> nextChunk{0};
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t) {
+    workers.emplace_back([&] {
+      for (std::uint64_t chunk = nextChunk++; chunk < kChunks; chunk = nextChunk++) {
+        std::uint64_t h = kOffset;
+        for (std::uint64_t bits = chunk * kChunkSize; bits < (chunk + 1) * kChunkSize; ++bits) {
+          const float x = fromBits(static_cast<std::uint32_t>(bits));
+          const std::string text = formatMiles(x);
+          h = fnv1a(h, text + '\n' + formatMilesPlain(x) + '\n' + milesForLogFile(text) + '\n');
+        }
+        digests[chunk] = h;
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  std::uint64_t digest = kOffset;
+  for (const std::uint64_t d : digests) {
+    for (int i = 0; i < 8; ++i) {
+      digest ^= (d >> (8 * i)) & 0xff;
+      digest *= 0x100000001b3ULL;
+    }
+  }
+  char shown[17];
+  std::snprintf(shown, sizeof shown, "%016" PRIx64, digest);
+  std::printf("digest of the texts of every float: %s\n", shown);
+  RecordProperty("digest", shown);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <vector>
 
 #include "console/console.h"
@@ -24,30 +23,43 @@ class FileErrorsTest : public ::testing::Test {
   MemoryConsole con;  // notes row 25 and the cursor at the first poll after each bell
 };
 
-TEST(FailureMessage, SixKindsHaveTheirTextsAndEveryMessageIs46Characters) {
+TEST(FailureMessage, EveryKindAndCauseHasItsOwn46CharacterText) {
   using K = FileErrorKind;
-  const std::pair<K, const char*> kinds[] = {
-      {K::FileNotFound, " File Not Found,  Wrong name or path defined! "},
-      {K::FileAlreadyExists, " Sorry,  Closeout failed due to name conflict!"},
-      {K::DiskFull, " Disk Full,  Free up some space and try again!"},
-      {K::PermissionDenied, " Permission Denied,  File in use or Read only!"},
-      {K::DiskNotReady, " Drive Not Ready,  Correct and try again!     "},
-      {K::DiskMediaError, " Unknown Media Type,  Possibly not formatted! "},
+  using C = OtherCause;
+  const struct {
+    K kind;
+    C cause;
+    const char* text;
+  } cases[] = {
+      {K::FileNotFound, C::General, " File Not Found,  Wrong name or path defined! "},
+      {K::FileAlreadyExists, C::General, " Sorry,  Closeout failed due to name conflict!"},
+      {K::DiskFull, C::General, " Disk Full,  Free up some space and try again!"},
+      {K::PermissionDenied, C::General, " Permission Denied,  File in use or Read only!"},
+      {K::DiskNotReady, C::General, " Drive Not Ready,  Correct and try again!     "},
+      {K::DiskMediaError, C::General, " Unknown Media Type,  Possibly not formatted! "},
+      // A kind with a text of its own keeps it whatever the cause.
+      {K::DiskFull, C::DiskWrite, " Disk Full,  Free up some space and try again!"},
+      {K::OtherFailure, C::General, " Operation Failed,  Correct and try again!    "},
+      {K::OtherFailure, C::DiskRead, " Disk Error,  The file could not be read!     "},
+      {K::OtherFailure, C::DiskWrite, " Disk Error,  The file could not be written!  "},
+      {K::OtherFailure, C::BadFileName, " Bad File Name,  Type a month 1 through 12!   "},
+      {K::OtherFailure, C::LogTooLong, " Log Too Long,  Only 2000 trips were loaded!  "},
+      {K::OtherFailure, C::Printer, " Printer Error,  Check printer and setting!   "},
+      {K::OtherFailure, C::LogFull, " Log Full,  Close out the month to go on!     "},
+      {K::OtherFailure, C::Odometer, " Odometer Unreadable,  Counted as zero!       "},
+      {K::OtherFailure, C::NotRegularFile, " Not A Log File,  Must be a regular file!     "},
   };
-  for (const auto& [kind, text] : kinds) EXPECT_EQ(failureMessage(kind), text);
-  EXPECT_EQ(static_cast<int>(K::FileNotFound), 53);
-  EXPECT_EQ(static_cast<int>(K::DiskMediaError), 72);
-
-  std::set<std::string> others;
-  for (OtherCause cause :
-       {OtherCause::General, OtherCause::DiskRead, OtherCause::DiskWrite, OtherCause::BadFileName,
-        OtherCause::LogTooLong, OtherCause::Printer, OtherCause::LogFull, OtherCause::Odometer}) {
-    const std::string text = failureMessage(K::OtherFailure, cause);
+  for (const auto& c : cases) {
+    const std::string text = failureMessage(c.kind, c.cause);
+    EXPECT_EQ(text, c.text);
     EXPECT_EQ(text.size(), 46u) << '"' << text << '"';
-    EXPECT_EQ(text.front(), ' ');
-    others.insert(text);
   }
-  EXPECT_EQ(others.size(), 8u);  // one message for each condition
+  EXPECT_EQ(static_cast<int>(K::FileNotFound), 53);
+  EXPECT_EQ(static_cast<int>(K::FileAlreadyExists), 58);
+  EXPECT_EQ(static_cast<int>(K::DiskFull), 61);
+  EXPECT_EQ(static_cast<int>(K::PermissionDenied), 70);
+  EXPECT_EQ(static_cast<int>(K::DiskNotReady), 71);
+  EXPECT_EQ(static_cast<int>(K::DiskMediaError), 72);
 }
 
 TEST_F(FileErrorsTest, ShowsTheMessageWithOneBellThenErasesColumns16To62) {

@@ -1,18 +1,14 @@
 // The entry grid: the four-column frame the trips are typed into and listed in.
 #include "console/console.h"
+#include "console/screen_words.h"
 #include "entry/entry.h"
 
 namespace trek {
 
 namespace {
 
-/// A row of the frame: the left edge, the four column interiors (36, 13, 13
-/// and 13 cells) with a divider between each, and the right edge.
-std::string frameRow(int left, int fill, int divider, int right) {
-  return repeat(1, left) + repeat(36, fill) + repeat(1, divider) + repeat(13, fill) +
-         repeat(1, divider) + repeat(13, fill) + repeat(1, divider) + repeat(13, fill) +
-         repeat(1, right);
-}
+/// The interiors of the four columns: destination, date and the two odometer readings.
+constexpr int kColumns[] = {36, 13, 13, 13};
 
 }  // namespace
 
@@ -20,18 +16,18 @@ void drawEntryGrid() {
   hideKeyLine();
   moveTo(1, 1, false);
   setColor(11, 1);
-  write(repeat(1, 201) + repeat(78, 205) + repeat(1, 187));
+  write(boxTop(78));
   moveTo(2, 1, false);
-  write(repeat(1, 186) + repeat(78, ' ') + repeat(1, 186));
+  write(boxSide(78));  // the title band, open across the four columns
   moveTo(3, 1, false);
-  write(frameRow(204, 205, 203, 185));
-  const std::string recordRow = frameRow(186, ' ', 186, 186);
+  write(boxLine(kBoxLeftTee, kBoxHorizontal, kBoxTopTee, kBoxRightTee, kColumns));
+  const std::string recordRow = boxLine(kBoxVertical, ' ', kBoxVertical, kBoxVertical, kColumns);
   for (int row = 4; row <= 23; ++row) {
     moveTo(row, 1, false);
     write(recordRow);
   }
   moveTo(24, 1, false);
-  write(frameRow(200, 205, 202, 188));
+  write(boxLine(kBoxBottomLeft, kBoxHorizontal, kBoxBottomTee, kBoxBottomRight, kColumns));
   moveTo(25, 1, false);
   setColor(1, 4);
   write(repeat(80, ' '));

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "console/distance_text.h"
-#include "console/file_errors.h"
 #include "entry/entry_test_support.h"
 #include "temp_folder.h"
 
@@ -142,8 +141,7 @@ TEST_F(CycleTest, NewRecordKeepsNothingOfAnOlderRecordInItsSlot) {
 }
 
 TEST_F(CycleTest, FullTableEndsTheCommandWithAMessage) {
-  const std::string message = failureMessage(FileErrorKind::OtherFailure, OtherCause::LogFull);
-  ASSERT_EQ(message.size(), 46u);
+  const std::string message = " Log Full,  Close out the month to go on!     ";
 
   // The last free slot is filled; asking for one more shows the message.
   recordCount = kMaxRecords - 1;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "console/distance_text.h"
-#include "console/file_errors.h"
 #include "entry/entry_test_support.h"
 
 namespace trek {
@@ -150,7 +149,7 @@ TEST_F(OdometerTest, DistanceBeyondTheRangeIsReportedAndStoredAsZero) {
 }
 
 TEST_F(OdometerTest, UnreadableReadingIsReportedAndCountsAsZero) {
-  const std::string message = failureMessage(FileErrorKind::OtherFailure, OtherCause::Odometer);
+  const std::string message = " Odometer Unreadable,  Counted as zero!       ";
 
   // The report is on row 25 while its pause lasts.
   keys(

@@ -6,14 +6,15 @@
 #include "console/console.h"
 #include "console/distance_text.h"
 #include "console/printer.h"
+#include "console/screen_words.h"
 #include "report/report.h"
 #include "store/trip_table.h"
 
 namespace trek {
 
-const std::string printBoxTop = repeat(1, 201) + repeat(30, 205) + repeat(1, 187);
-const std::string printBoxSide = repeat(1, 186) + repeat(30, ' ') + repeat(1, 186);
-const std::string printBoxBottom = repeat(1, 200) + repeat(30, 205) + repeat(1, 188);
+const std::string printBoxTop = boxTop(30);
+const std::string printBoxSide = boxSide(30);
+const std::string printBoxBottom = boxBottom(30);
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include "console/console.h"
 #include "console/distance_text.h"
-#include "console/file_errors.h"
 #include "console/memory_console.h"
 #include "console/printer.h"
 #include "report/report.h"
@@ -24,6 +23,10 @@ const std::string kRule(80, '-');
 const std::string kHeader =
     "     Destination                       Date       Start       End        Total";
 const std::string kTotal = "                          Total Mileage: ";
+/// The row-25 message of a printer line that could not be sent.
+const std::string kPrinterFailed = " Printer Error,  Check printer and setting!   ";
+/// The middle row of the notice box once it is wiped: the walls and blanks, in black.
+const std::string kWipedSide = "\xBA" + std::string(30, ' ') + "\xBA";
 
 /// The memory console, keeping the row-25 message each failure report showed.
 class MessageConsole : public MemoryConsole {
@@ -282,8 +285,9 @@ TEST_F(PrintReportTest, NoticeBoxWhilePrintingThenWiped) {
   watching.con = &con;
   usePrinter(&watching);
   printReport();
-  const std::vector<std::string> box = {printBoxTop, "\xba    Printing, Please Wait...  \xba",
-                                        printBoxBottom};
+  const std::string top = "\xC9" + std::string(30, '\xCD') + "\xBB";
+  const std::string bottom = "\xC8" + std::string(30, '\xCD') + "\xBC";
+  const std::vector<std::string> box = {top, "\xBA    Printing, Please Wait...  \xBA", bottom};
   EXPECT_EQ(watching.rows, box);
   EXPECT_EQ(watching.cells[0], (Cell{201, 7, 4, false}));
   EXPECT_EQ(watching.cells[1], (Cell{' ', 7, 4, false}));
@@ -295,9 +299,9 @@ TEST_F(PrintReportTest, NoticeBoxWhilePrintingThenWiped) {
       EXPECT_EQ(con.cell(r, c).bg, 0) << r << "," << c;
     }
   }
-  EXPECT_EQ(con.text(9, 24, 32), printBoxTop);
-  EXPECT_EQ(con.text(10, 24, 32), printBoxSide);  // the notice is gone with the box
-  EXPECT_EQ(con.text(11, 24, 32), printBoxBottom);
+  EXPECT_EQ(con.text(9, 24, 32), top);
+  EXPECT_EQ(con.text(10, 24, 32), kWipedSide);  // the notice is gone with the box
+  EXPECT_EQ(con.text(11, 24, 32), bottom);
   EXPECT_EQ(con.cell(9, 23), Cell{});
   EXPECT_EQ(con.cell(9, 56), Cell{});
 }
@@ -311,10 +315,9 @@ TEST_F(PrintReportTest, FailingLinesAreReportedOnceEachAndTheReportGoesOn) {
   EXPECT_EQ(lines()[1], kHeader);
   EXPECT_EQ(lines()[5], kRule);
   EXPECT_EQ(printer.finishes(), 1);
-  const std::string message = failureMessage(FileErrorKind::OtherFailure, OtherCause::Printer);
-  EXPECT_EQ(con.messages, std::vector<std::string>(3, message));
+  EXPECT_EQ(con.messages, std::vector<std::string>(3, kPrinterFailed));
   EXPECT_EQ(con.bells(), 3);
-  EXPECT_EQ(con.text(10, 24, 32), printBoxSide);  // wiped after the reports
+  EXPECT_EQ(con.text(10, 24, 32), kWipedSide);  // wiped after the reports
   EXPECT_EQ(con.cell(10, 30).bg, 0);
 }
 
@@ -325,10 +328,9 @@ TEST_F(PrintReportTest, ReportGivenUpIsReportedOnceAndSendsNothingMore) {
   EXPECT_EQ(printer.offered(), 5);
   EXPECT_EQ(lines().size(), 4u);
   EXPECT_EQ(printer.finishes(), 1);
-  EXPECT_EQ(con.messages, std::vector<std::string>{
-                              failureMessage(FileErrorKind::OtherFailure, OtherCause::Printer)});
+  EXPECT_EQ(con.messages, std::vector<std::string>{kPrinterFailed});
   EXPECT_EQ(con.bells(), 1);
-  EXPECT_EQ(con.text(10, 24, 32), printBoxSide);  // the box wiped as after any report
+  EXPECT_EQ(con.text(10, 24, 32), kWipedSide);  // the box wiped as after any report
   EXPECT_EQ(con.cell(10, 30).bg, 0);
 }
 

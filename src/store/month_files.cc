@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/app.h"
 #include "console/console.h"
+#include "console/screen_words.h"
 #include "store/log_file.h"
 #include "store/record_files.h"
 #include "store/trip_table.h"

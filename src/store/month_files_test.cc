@@ -3,7 +3,6 @@
 
 #include <cerrno>
 
-#include "app/app.h"
 #include "store/log_file.h"
 #include "store/store_testing.h"
 
@@ -90,7 +89,7 @@ TEST_F(MonthFilesTest, FailedRenameIsReportedByItsKind) {
   const std::pair<int, std::string> cases[] = {
       {EACCES, " Sorry,  Closeout failed due to name conflict!"},
       {ENOMEDIUM, " Drive Not Ready,  Correct and try again!     "},
-      {EXDEV, failureMessage(FileErrorKind::OtherFailure)},
+      {EXDEV, " Operation Failed,  Correct and try again!    "},
   };
   today("07-04-2024");
   openLog();
@@ -122,8 +121,11 @@ TEST_F(MonthFilesTest, CloseOutWhileReviewingKeepsTheReviewedTable) {
 TEST_F(MonthFilesTest, ReviewPromptIsDrawnAndTypedKeysAreNotShown) {
   con.idle(3).type("1").idle(2).type("2\r");
   reviewClosedMonth();
+  const std::string box[] = {"\xC9" + std::string(23, '\xCD') + "\xBB",
+                             "\xBA" + std::string(23, ' ') + "\xBA",
+                             "\xC8" + std::string(23, '\xCD') + "\xBC"};
   for (int row = 20; row <= 22; ++row) {
-    const std::string& line = row == 20 ? menuTop : row == 21 ? menuSide : menuBottom;
+    const std::string& line = box[row - 20];
     for (int col = 28; col <= 52; ++col) {
       const bool inPrompt = row == 21 && col >= 30 && col <= 50;
       const Cell expected =
@@ -198,8 +200,7 @@ TEST_F(MonthFilesTest, ReviewOfANameTheFolderCannotHoldIsReportedAndLeavesTheTab
     EXPECT_EQ(logFileName, logName);
     EXPECT_EQ(recordCount, 0);
     ASSERT_EQ(con.messages().size(), before + 1);
-    EXPECT_EQ(con.messages().back(),
-              failureMessage(FileErrorKind::OtherFailure, OtherCause::BadFileName));
+    EXPECT_EQ(con.messages().back(), " Bad File Name,  Type a month 1 through 12!   ");
     // The save under that name is refused as well and writes nowhere.
     saveTripTable();
     EXPECT_EQ(con.messages().size(), before + 2);
