@@ -101,8 +101,8 @@ TEST_F(LogFileTest, SavePadsAndCutsEachFieldAndLoadsThemBackAtFullWidth) {
   tripTable.setRecord(2, {std::string(40, 'D'), "03-16-20245", "", "0001", longMiles});
   recordCount = 2;
   saveTripTable();
-  std::string storedMiles = milesForLogFile(longMiles);
-  storedMiles.resize(10, ' ');
+  // Too long for its field: the same digits in plain notation, which fit.
+  const std::string storedMiles = " .09997559";
   const std::string first =
       logRecord("Acme Corp", "03-15-2024", "00012345.6", "00012400.1", " 54.5");
   const std::string second =

@@ -40,8 +40,39 @@ class StoreTest : public ::testing::Test {
     EXPECT_EQ(static_cast<size_t>(con.bells()), con.reports().size());
   }
 
+  /// The row-25 text a failure must show, as the tests know it.
   static std::string message(FileErrorKind kind, OtherCause cause = OtherCause::General) {
-    return failureMessage(kind, cause);
+    switch (kind) {
+      case FileErrorKind::FileNotFound:
+        return " File Not Found,  Wrong name or path defined! ";
+      case FileErrorKind::FileAlreadyExists:
+        return " Sorry,  Closeout failed due to name conflict!";
+      case FileErrorKind::DiskFull:
+        return " Disk Full,  Free up some space and try again!";
+      case FileErrorKind::PermissionDenied:
+        return " Permission Denied,  File in use or Read only!";
+      case FileErrorKind::DiskNotReady:
+        return " Drive Not Ready,  Correct and try again!     ";
+      case FileErrorKind::DiskMediaError:
+        return " Unknown Media Type,  Possibly not formatted! ";
+      case FileErrorKind::OtherFailure:
+        break;
+    }
+    switch (cause) {
+      case OtherCause::DiskRead:
+        return " Disk Error,  The file could not be read!     ";
+      case OtherCause::DiskWrite:
+        return " Disk Error,  The file could not be written!  ";
+      case OtherCause::BadFileName:
+        return " Bad File Name,  Type a month 1 through 12!   ";
+      case OtherCause::LogTooLong:
+        return " Log Too Long,  Only 2000 trips were loaded!  ";
+      case OtherCause::NotRegularFile:
+        return " Not A Log File,  Must be a regular file!     ";
+      default:
+        break;
+    }
+    return " Operation Failed,  Correct and try again!    ";
   }
 
   TempFolder folder;
