@@ -7,13 +7,15 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# Debian packages the build needs; each is installed only when it is missing.
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libvterm-dev clang libclang-rt-14-dev)
+# Debian packages each command needs; each is installed only when it is missing. The
+# program needs only a compiler and ncursesw; the tests GoogleTest and libvterm, the fuzz
+# targets clang and its fuzzing runtime, the package dpkg-dev.
+program_packages=(g++ cmake ninja-build libncurses-dev)
+test_packages=(pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev dpkg-dev)
 
 install_missing() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -30,27 +32,38 @@ configure_and_build() { # dir extra-cmake-args...
   cmake --build "$dir" -j "$jobs"
 }
 
+# The project's own builds: warnings are errors, and the tests' packages must be there.
+checks=(-DTREKWISE_WERROR=ON -DTREKWISE_REQUIRE_TESTS=ON)
+
 cmd=${1:-run}
-install_missing
 case "$cmd" in
   run)
-    configure_and_build "$root/build" -DTREKWISE_TESTS=OFF -DTREKWISE_BENCH=OFF >&2
-    exec "$root/build/trekwise"
+    install_missing "${program_packages[@]}"
+    configure_and_build "$root/build-run" -DTREKWISE_TESTS=OFF -DTREKWISE_BENCH=OFF >&2
+    exec "$root/build-run/trekwise"
     ;;
   test)
-    configure_and_build "$root/build"
+    install_missing "${program_packages[@]}" "${test_packages[@]}"
+    configure_and_build "$root/build" "${checks[@]}"
     # The unit tests again with AddressSanitizer and UndefinedBehaviorSanitizer.
-    configure_and_build "$root/build-asan" -DTREKWISE_SANITIZE=ON -DTREKWISE_BENCH=OFF
+    configure_and_build "$root/build-asan" "${checks[@]}" -DTREKWISE_SANITIZE=ON -DTREKWISE_BENCH=OFF
     (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L unit --timeout 600)
     # The soak prints its figures; the fuzzers run for a bounded time each.
     "$root/build/trekwise_soak" --gtest_brief=1
     "$root/scripts/fuzz.sh"
+    # The Debian package holds the program and its manual page.
+    (cd "$root/build" && cpack -G DEB >/dev/null)
+    deb=$(ls "$root"/build/trekwise_*.deb)
+    dpkg-deb -c "$deb" | grep -q ' ./usr/bin/trekwise$'
+    dpkg-deb -c "$deb" | grep -q ' ./usr/share/man/man1/trekwise.1.gz$'
+    echo "package $(basename "$deb"): the program and its manual page"
     # Every unit and end-to-end test of the normal build, last, so that its
     # summary closes the run.
     (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 600)
     ;;
   bench)
-    configure_and_build "$root/build"
+    install_missing "${program_packages[@]}" "${test_packages[@]}"
+    configure_and_build "$root/build" "${checks[@]}"
     for b in "$root"/build/bench/*; do [ -x "$b" ] && "$b"; done
     ;;
   *)
