@@ -107,7 +107,7 @@ double mean(const std::vector<double>& v) {
 
 void print(const char* name, const Figures& f) {
   std::printf(
-      "  %-28s %3zu keys: %5.1f bytes/key mean, %3.0f max (goal <= 64); "
+      "  %-28s %3zu keys: %5.1f bytes/key mean, %3.0f max (goal: mean <= 24); "
       "key to screen %.3f ms median, %.3f ms p95 (goal median < 5 ms)\n",
       name, f.bytes.size(), mean(f.bytes), percentile(f.bytes, 1.0), percentile(f.ms, 0.5),
       percentile(f.ms, 0.95));

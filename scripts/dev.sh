@@ -52,10 +52,11 @@ case "$cmd" in
     "$root/build/trekwise_soak" --gtest_brief=1
     "$root/scripts/fuzz.sh"
     # The Debian package holds the program and its manual page.
-    (cd "$root/build" && cpack -G DEB >/dev/null)
+    (cd "$root/build" && cpack -G DEB >/dev/null 2>&1)
     deb=$(ls "$root"/build/trekwise_*.deb)
-    dpkg-deb -c "$deb" | grep -q ' ./usr/bin/trekwise$'
-    dpkg-deb -c "$deb" | grep -q ' ./usr/share/man/man1/trekwise.1.gz$'
+    contents=$(dpkg-deb -c "$deb")
+    grep -q ' ./usr/bin/trekwise$' <<<"$contents"
+    grep -q ' ./usr/share/man/man1/trekwise.1.gz$' <<<"$contents"
     echo "package $(basename "$deb"): the program and its manual page"
     # Every unit and end-to-end test of the normal build, last, so that its
     # summary closes the run.
