@@ -60,15 +60,17 @@ TEST(FailureMessage, SixKindsHaveTheirTextsAndEveryMessageIs46Characters) {
   EXPECT_EQ(static_cast<int>(K::DiskMediaError), 72);
 
   std::set<std::string> others;
-  for (OtherCause cause :
-       {OtherCause::General, OtherCause::DiskRead, OtherCause::DiskWrite, OtherCause::BadFileName,
-        OtherCause::LogTooLong, OtherCause::Printer, OtherCause::LogFull, OtherCause::Odometer}) {
+  for (OtherCause cause : {OtherCause::General, OtherCause::DiskRead, OtherCause::DiskWrite,
+                           OtherCause::BadFileName, OtherCause::LogTooLong, OtherCause::Printer,
+                           OtherCause::LogFull, OtherCause::Odometer, OtherCause::ReportLayout}) {
     const std::string text = failureMessage(K::OtherFailure, cause);
     EXPECT_EQ(text.size(), 46u) << '"' << text << '"';
     EXPECT_EQ(text.front(), ' ');
     others.insert(text);
   }
-  EXPECT_EQ(others.size(), 8u);  // one message for each condition
+  EXPECT_EQ(others.size(), 9u);  // one message for each condition
+  EXPECT_EQ(failureMessage(K::OtherFailure, OtherCause::ReportLayout),
+            " Figure Too Wide,  Report columns were moved! ");
 }
 
 TEST_F(FileErrorsTest, ShowsTheMessageWithOneBellThenErasesColumns16To62) {

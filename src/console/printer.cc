@@ -3,16 +3,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
+#include "console/cp437.h"
 #include "console/file_errors.h"
 #include "console/wait.h"
 
@@ -80,6 +83,22 @@ Sending writeAll(int fd, const std::string& bytes, std::chrono::milliseconds sta
   }
   sigaction(SIGPIPE, &previous, nullptr);
   return result;
+}
+
+/// bytes with each code from 128 to 255 as the UTF-8 of its code-page-437 glyph; kept in out
+/// when any needs it.
+const std::string& inUtf8(const std::string& bytes, std::string& out) {
+  const auto high = [](char c) { return static_cast<unsigned char>(c) >= 128; };
+  if (std::none_of(bytes.begin(), bytes.end(), high)) return bytes;
+  out.clear();
+  for (char c : bytes) {
+    if (high(c)) {
+      out += toUtf8(cp437ToUnicode(static_cast<unsigned char>(c)));
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
 }
 
 /// Reaps the child within time, whether or not a stop is pending: the bounded wait after
@@ -153,12 +172,23 @@ SystemPrinter::~SystemPrinter() { abandon(); }
 
 std::string SystemPrinter::destinationFor(const char* setting) {
   if (setting == nullptr || *setting == '\0') return "PRINTER.TXT";
-  return setting;
+  const std::string where = setting;
+  if (where.rfind("~/", 0) != 0) return where;
+  // The home folder, as a shell finds it: HOME, or the user's entry when it is unset.
+  const char* home = std::getenv("HOME");
+  if (home == nullptr) {
+    const struct passwd* user = ::getpwuid(::getuid());
+    home = user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
+  }
+  return home + where.substr(1);
 }
 
 bool SystemPrinter::open() {
   const std::string where =
       fixed_.empty() ? destinationFor(std::getenv("TREKWISE_PRINTER")) : fixed_;
+  // A device gets the code page's own bytes, which is what a printer speaks; a file or a
+  // command gets the glyphs the screen shows, in UTF-8, as everything else on this system.
+  utf8_ = where.rfind("/dev/", 0) != 0;
   if (where[0] == '|') {
     // One command per report: it stays until finish(), so a command that
     // has gone away fails the rest of the report's lines.
@@ -212,7 +242,7 @@ bool SystemPrinter::sendLine(const std::string& bytes) {
     return false;
   }
   if (fd_ < 0 && !open()) return false;
-  const Sending sent = writeAll(fd_, bytes, stallLimit_);
+  const Sending sent = writeAll(fd_, utf8_ ? inUtf8(bytes, converted_) : bytes, stallLimit_);
   if (sent == Sending::kGivingUp) abandon();
   return sent == Sending::kSent;
 }
@@ -261,7 +291,9 @@ Printer& printer() { return current ? *current : realPrinter(); }
 void printLine(const std::string& text) {
   // A report given up has had its one failure shown; the rest of it goes nowhere.
   if (printer().abandoned()) return;
-  if (!printer().sendLine(text + "\r\n")) {
+  if (printer().sendLine(text + "\r\n")) {
+    stepSucceeded();  // a fault that comes back after this is reported again
+  } else {
     reportFileError(FileErrorKind::OtherFailure, OtherCause::Printer);
   }
 }

@@ -25,7 +25,9 @@ class Printer {
 };
 
 /// The real printer: a device or file opened for appending, or a command run
-/// through /bin/sh with the report on its standard input. It is opened at the
+/// through /bin/sh with the report on its standard input. Codes 128 to 255
+/// (code page 437) go to a device under /dev/ as they are, and to a file or a
+/// command as the UTF-8 of their glyphs. It is opened at the
 /// first line of a report and closed by finish(). Nothing it does waits for
 /// ever: a report is given up when the printer takes no bytes for stallLimit,
 /// when it never can (a FIFO nobody reads, a command that has closed its
@@ -47,7 +49,8 @@ class SystemPrinter : public Printer {
   bool finish() override;
   bool abandoned() const override { return abandoned_; }
 
-  /// Where lines go for this destination text (the setting's rule).
+  /// Where lines go for this destination text (the setting's rule): a text that starts
+  /// with "~/" is in the home folder, as a shell would have it.
   static std::string destinationFor(const char* setting);
 
  private:
@@ -61,6 +64,8 @@ class SystemPrinter : public Printer {
   int fd_ = -1;
   pid_t child_ = -1;  ///< the command, which leads its own process group
   bool abandoned_ = false;
+  bool utf8_ = false;      ///< codes 128 to 255 go as UTF-8 (all but a device)
+  std::string converted_;  ///< a line in UTF-8
 };
 
 /// The test double: keeps every line sent, and fails the lines it is told to.

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,7 +99,73 @@ TEST_F(PrinterTest, FileIsAppendedToReportAfterReport) {
   EXPECT_TRUE(p.finish());
   EXPECT_TRUE(p.sendLine("three\r\n"));
   EXPECT_TRUE(p.finish());
-  EXPECT_EQ(contents(file), "kept\none\r\n\xba two\r\nthree\r\n");
+  // Code 186 is the double vertical line, U+2551, three bytes in UTF-8.
+  EXPECT_EQ(contents(file), "kept\none\r\n\xe2\x95\x91 two\r\nthree\r\n");
+}
+
+// Codes 128 to 255 and the glyphs of code page 437 they stand for, in UTF-8.
+const std::string kHigh = "\x80\x82\x9e\xba\xdb\xe1\xff";
+const std::string kHighInUtf8 =
+    "\xc3\x87"      // 128, C with cedilla, U+00C7
+    "\xc3\xa9"      // 130, e with acute, U+00E9
+    "\xe2\x82\xa7"  // 158, peseta sign, U+20A7
+    "\xe2\x95\x91"  // 186, double vertical line, U+2551
+    "\xe2\x96\x88"  // 219, full block, U+2588
+    "\xc3\x9f"      // 225, sharp s, U+00DF
+    "\xc2\xa0";     // 255, no-break space, U+00A0
+
+TEST_F(PrinterTest, FileAndCommandGetUtf8AndADeviceTheCodePageBytes) {
+  const fs::path file = dir / "file.prn";
+  SystemPrinter toFile(file.string());
+  ASSERT_TRUE(toFile.sendLine("Caf" + kHigh + "\r\n"));
+  EXPECT_TRUE(toFile.finish());
+  EXPECT_EQ(contents(file), "Caf" + kHighInUtf8 + "\r\n");
+
+  const fs::path piped = dir / "piped.prn";
+  SystemPrinter toCommand("|cat > '" + piped.string() + "'");
+  ASSERT_TRUE(toCommand.sendLine(kHigh + "\r\n"));
+  EXPECT_TRUE(toCommand.finish());
+  EXPECT_EQ(contents(piped), kHighInUtf8 + "\r\n");
+
+  // A device under /dev/: the file behind a descriptor, opened again by its /dev/fd name.
+  const fs::path behind = dir / "device.prn";
+  const int fd = ::open(behind.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  SystemPrinter toDevice("/dev/fd/" + std::to_string(fd));
+  ASSERT_TRUE(toDevice.sendLine("Caf" + kHigh + "\r\n"));
+  EXPECT_TRUE(toDevice.finish());
+  ::close(fd);
+  EXPECT_EQ(contents(behind), "Caf" + kHigh + "\r\n");
+}
+
+TEST_F(PrinterTest, SettingThatStartsWithTildeSlashIsInTheHomeFolder) {
+  const char* home = std::getenv("HOME");
+  const std::string kept = home ? home : "";
+  setenv("HOME", dir.c_str(), 1);
+  EXPECT_EQ(SystemPrinter::destinationFor("~/reports.prn"), dir.string() + "/reports.prn");
+  EXPECT_EQ(SystemPrinter::destinationFor("~/"), dir.string() + "/");
+  // Only a leading "~/" is the home folder, as in a shell.
+  EXPECT_EQ(SystemPrinter::destinationFor("~reports.prn"), "~reports.prn");
+  EXPECT_EQ(SystemPrinter::destinationFor("~root/reports.prn"), "~root/reports.prn");
+  EXPECT_EQ(SystemPrinter::destinationFor("reports/~/x"), "reports/~/x");
+  EXPECT_EQ(SystemPrinter::destinationFor("|cat > ~/x"), "|cat > ~/x");  // the shell's own
+
+  setenv("TREKWISE_PRINTER", "~/reports.prn", 1);
+  printLine("home");
+  finishPrinting();
+  EXPECT_EQ(contents(dir / "reports.prn"), "home\r\n");
+  EXPECT_FALSE(fs::exists("~"));
+  EXPECT_EQ(con.bells(), 0);
+
+  // HOME unset: the user's own entry, as a shell has it.
+  unsetenv("HOME");
+  const struct passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(SystemPrinter::destinationFor("~/reports.prn"),
+            std::string(user->pw_dir) + "/reports.prn");
+  if (home) {
+    setenv("HOME", kept.c_str(), 1);
+  }
 }
 
 TEST_F(PrinterTest, SettingChoosesWhereLinesGo) {

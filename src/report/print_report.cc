@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/distance_text.h"
+#include "console/file_errors.h"
 #include "console/printer.h"
 #include "report/report.h"
 #include "store/trip_table.h"
@@ -17,7 +19,7 @@ const std::string printBoxBottom = repeat(1, 200) + repeat(30, 205) + repeat(1, 
 
 namespace {
 
-constexpr size_t kLineWidth = 80;
+constexpr size_t kLineWidth = 80;  ///< the printer's width
 
 bool isSkippedBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -46,44 +48,112 @@ bool hasExponent(const std::string& text) {
   return c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
 
-/// text with blanks in front to fill width; a longer text as it is.
-std::string rightAligned(const std::string& text, size_t width) {
-  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
-}
+bool printsAsBlank(unsigned char c) { return c <= ' ' || c == 127; }
 
-/// Takes excess blanks out of the first end characters of line so that a wide
-/// distance keeps the line within the printer's width: first the blanks the
-/// line starts with, then, from the right, every run of blanks but one blank.
-void closeUp(std::string& line, size_t end, size_t excess) {
-  size_t lead = 0;
-  while (lead < end && line[lead] == ' ') ++lead;
-  size_t take = std::min(lead, excess);
-  line.erase(0, take);
-  end -= take;
-  excess -= take;
-  for (size_t i = end; excess > 0 && i > 0;) {
-    if (line[i - 1] != ' ') {
-      --i;
-      continue;
-    }
-    const size_t runEnd = i;
-    while (i > 0 && line[i - 1] == ' ') --i;
-    const size_t keep = i == 0 ? 0 : 1;
-    take = std::min(excess, runEnd - i - keep);
-    line.erase(runEnd - take, take);
-    excess -= take;
+/// A column's text as the report prints it: its characters, and the ".0" a cut
+/// distance without a point gets after them.
+struct Piece {
+  std::string_view head;
+  std::string_view tail;
+  size_t size() const { return head.size() + tail.size(); }
+  unsigned char at(size_t i) const { return i < head.size() ? head[i] : tail[i - head.size()]; }
+};
+
+/// The distance text as the report prints it (printedDistance), without
+/// copying it: scratch holds the plain notation of an exponent text.
+Piece printedPiece(const std::string& text, std::string& scratch) {
+  std::string_view v = text;
+  if (hasExponent(text)) {
+    scratch = formatMilesPlain(parseMiles(text));
+    v = scratch;
   }
+  const size_t p = v.find('.');
+  if (p == std::string_view::npos) {
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    return {v, ".0"};
+  }
+  return {v.substr(0, std::min(v.size(), p + 2)), {}};
 }
 
-/// The printed line of record n: five columns, each text right-aligned.
-std::string recordLine(int n) {
-  std::string line =
-      rightAligned(tripTable.destination[n], 34) + rightAligned(tripTable.date[n], 12) +
-      rightAligned(tripTable.odometer1[n], 12) + rightAligned(tripTable.odometer2[n], 12);
-  const size_t left = line.size();
-  line += rightAligned(printedDistance(tripTable.miles[n]), 7);
-  if (line.size() > kLineWidth) closeUp(line, left, line.size() - kLineWidth);
-  return line;
+constexpr size_t kMaxColumns = 5;
+
+/// Appends a line of count columns to out. Column i is its text after pad[i]
+/// blanks; control codes print as blanks. Any two columns with characters
+/// stand at least one blank apart. A line longer than the printer's width is
+/// closed up: the blanks before the first column go first, then the first
+/// column's trailing blanks, then the blanks between the columns, from the
+/// right, down to one each; a line that is still too long is sent whole.
+/// moved is set when the columns could not stand as the pads put them.
+void layOut(std::string& out, const Piece* text, const size_t* pad, size_t count, bool& moved) {
+  size_t lead[kMaxColumns], core[kMaxColumns], trail[kMaxColumns], gap[kMaxColumns];
+  size_t length = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t n = text[i].size();
+    size_t b = 0;
+    while (b < n && printsAsBlank(text[i].at(b))) ++b;
+    size_t e = n;
+    while (e > b && printsAsBlank(text[i].at(e - 1))) --e;
+    lead[i] = b;
+    core[i] = e - b;
+    trail[i] = n - e;
+    gap[i] = pad[i] + lead[i] + (i > 0 ? trail[i - 1] : 0);
+    if (i > 0 && gap[i] == 0) {
+      gap[i] = 1;  // two figures never run together
+      moved = true;
+    }
+    length += gap[i] + core[i];
+  }
+  length += trail[count - 1];
+  if (length > kLineWidth) {
+    moved = true;
+    size_t excess = length - kLineWidth;
+    auto take = [&](size_t& blanks, size_t most) {
+      const size_t t = std::min(excess, most);
+      blanks -= t;
+      excess -= t;
+    };
+    take(gap[0], gap[0]);
+    if (count > 1) take(gap[1], std::min(trail[0], gap[1] - 1));
+    for (size_t i = count - 1; i > 0; --i) take(gap[i], gap[i] - 1);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    out.append(gap[i], ' ');
+    const size_t end = lead[i] + core[i];
+    for (size_t k = lead[i]; k < end; ++k) {
+      const unsigned char c = text[i].at(k);
+      out.push_back(printsAsBlank(c) ? ' ' : static_cast<char>(c));
+    }
+  }
+  out.append(trail[count - 1], ' ');
+}
+
+constexpr size_t kColumnWidth[] = {34, 12, 12, 12, 7};
+
+/// Appends the printed line of record n: five columns, each text right-aligned
+/// in its width. moved is set for a text wider than its column or columns
+/// that had to move.
+void appendRecordLine(std::string& out, int n, std::string& scratch, bool& moved) {
+  const Piece text[] = {{tripTable.destination[n], {}},
+                        {tripTable.date[n], {}},
+                        {tripTable.odometer1[n], {}},
+                        {tripTable.odometer2[n], {}},
+                        printedPiece(tripTable.miles[n], scratch)};
+  size_t pad[kMaxColumns];
+  for (size_t i = 0; i < kMaxColumns; ++i) {
+    const size_t width = text[i].size();
+    if (width > kColumnWidth[i]) moved = true;
+    pad[i] = width < kColumnWidth[i] ? kColumnWidth[i] - width : 0;
+  }
+  layOut(out, text, pad, kMaxColumns, moved);
+}
+
+/// Appends the total line: the label after 26 blanks, then a blank and the
+/// total as printedDistance writes it.
+void appendTotalLine(std::string& out, const std::string& total, bool& moved) {
+  std::string scratch;
+  const Piece text[] = {{"Total Mileage:", {}}, printedPiece(total, scratch)};
+  const size_t pad[] = {26, 1};
+  layOut(out, text, pad, 2, moved);
 }
 
 }  // namespace
@@ -99,8 +169,9 @@ std::string cutToOneDecimal(const std::string& text) {
 }
 
 std::string printedDistance(const std::string& text) {
-  if (!hasExponent(text)) return cutToOneDecimal(text);
-  return cutToOneDecimal(formatMilesPlain(parseMiles(text)));
+  std::string scratch;
+  const Piece p = printedPiece(text, scratch);
+  return std::string(p.head) += p.tail;
 }
 
 void printReport() {
@@ -112,21 +183,34 @@ void printReport() {
   printCenteredLine(10, "   Printing, Please Wait...  ");
   showScreenNow();  // the box stays in sight while a slow printer takes the lines
 
+  FailureRun run;  // a printer that fails every line is reported once
   printLine("                     Mileage Report for Period Ending: " + systemDate());
   printLine(std::string(80, '-'));
   printLine("     Destination                       Date       Start       End        Total");
   printLine("");
+  bool moved = false;
+  std::string line, scratch;
   float total = 0.0f;
   for (int n = 1; n <= recordCount; ++n) {
-    printLine(recordLine(n));
+    line.clear();
+    appendRecordLine(line, n, scratch, moved);
+    printLine(line);
     total += parseMiles(tripTable.miles[n]);
     // A sum smaller than the smallest normal 32-bit value counts as none.
     if (std::fabs(total) < std::numeric_limits<float>::min()) total = 0.0f;
   }
-  const std::string t = printedDistance(formatMiles(total));
+  // A sum past the 32-bit range prints as the largest value there is.
+  if (std::isinf(total)) {
+    total = std::copysign(std::numeric_limits<float>::max(), total);
+    moved = true;
+  }
   printLine(std::string(80, '-'));
-  printLine("                          Total Mileage: " + t);
+  line.clear();
+  appendTotalLine(line, formatMiles(total), moved);
+  printLine(line);
   finishPrinting();
+  // However many lines were set out of their columns, the report says so once.
+  if (moved) reportFileError(FileErrorKind::OtherFailure, OtherCause::ReportLayout);
 
   setColor(0, 0);
   printCenteredLine(9, printBoxTop);
