@@ -1,6 +1,8 @@
 // The Print Mileage Report command: every trip on the printer, with the total distance.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -50,13 +52,28 @@ bool hasExponent(const std::string& text) {
 
 bool printsAsBlank(unsigned char c) { return c <= ' ' || c == 127; }
 
+// Eight characters at a time, for the blanks that pad loaded fields and the control codes
+// that are seldom there.
+constexpr uint64_t kEachByte = 0x0101010101010101u;
+uint64_t eightAt(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+/// Whether one of the eight characters of w is a control code: below 32, or 127.
+bool holdsControlCode(uint64_t w) {
+  const uint64_t below32 = (w - kEachByte * 32) & ~w & (kEachByte * 128);
+  const uint64_t x = w ^ (kEachByte * 127);
+  const uint64_t is127 = (x - kEachByte) & ~x & (kEachByte * 128);
+  return (below32 | is127) != 0;
+}
+
 /// A column's text as the report prints it: its characters, and the ".0" a cut
-/// distance without a point gets after them.
+/// distance without a point gets after them (never blanks).
 struct Piece {
   std::string_view head;
   std::string_view tail;
   size_t size() const { return head.size() + tail.size(); }
-  unsigned char at(size_t i) const { return i < head.size() ? head[i] : tail[i - head.size()]; }
 };
 
 /// The distance text as the report prints it (printedDistance), without
@@ -77,6 +94,19 @@ Piece printedPiece(const std::string& text, std::string& scratch) {
 
 constexpr size_t kMaxColumns = 5;
 
+/// Turns the control codes from c to end into blanks.
+void blankControlCodes(char* c, char* const end) {
+  auto blank = [](char* from, char* to) {
+    for (; from != to; ++from) {
+      if (printsAsBlank(*from)) *from = ' ';
+    }
+  };
+  for (; end - c >= 8; c += 8) {
+    if (holdsControlCode(eightAt(c))) blank(c, c + 8);
+  }
+  blank(c, end);
+}
+
 /// Appends a line of count columns to out. Column i is its text after pad[i]
 /// blanks; control codes print as blanks. Any two columns with characters
 /// stand at least one blank apart. A line longer than the printer's width is
@@ -85,17 +115,40 @@ constexpr size_t kMaxColumns = 5;
 /// right, down to one each; a line that is still too long is sent whole.
 /// moved is set when the columns could not stand as the pads put them.
 void layOut(std::string& out, const Piece* text, const size_t* pad, size_t count, bool& moved) {
-  size_t lead[kMaxColumns], core[kMaxColumns], trail[kMaxColumns], gap[kMaxColumns];
+  const size_t start = out.size();
   size_t length = 0;
+  bool apart = true;
   for (size_t i = 0; i < count; ++i) {
-    const size_t n = text[i].size();
+    length += pad[i] + text[i].size();
+    apart = apart && (i == 0 || pad[i] > 0);
+  }
+  if (apart && length <= kLineWidth) {
+    // Blanks before every column but the first and room enough: each text where its pad puts
+    // it, and a control code in a text a blank.
+    out.append(length, ' ');
+    char* p = out.data() + start;
+    for (size_t i = 0; i < count; ++i) {
+      p += pad[i];
+      for (char c : text[i].head) *p++ = c;
+      for (char c : text[i].tail) *p++ = c;
+    }
+    blankControlCodes(out.data() + start, out.data() + out.size());
+    return;
+  }
+  size_t lead[kMaxColumns], core[kMaxColumns], trail[kMaxColumns], gap[kMaxColumns];
+  length = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view head = text[i].head;
     size_t b = 0;
-    while (b < n && printsAsBlank(text[i].at(b))) ++b;
-    size_t e = n;
-    while (e > b && printsAsBlank(text[i].at(e - 1))) --e;
+    while (b < head.size() && printsAsBlank(head[b])) ++b;
+    size_t e = head.size();
+    if (text[i].tail.empty()) {
+      while (e - b >= 8 && eightAt(head.data() + e - 8) == kEachByte * ' ') e -= 8;
+      while (e > b && printsAsBlank(head[e - 1])) --e;
+    }
     lead[i] = b;
-    core[i] = e - b;
-    trail[i] = n - e;
+    core[i] = e - b + text[i].tail.size();
+    trail[i] = head.size() - e;
     gap[i] = pad[i] + lead[i] + (i > 0 ? trail[i - 1] : 0);
     if (i > 0 && gap[i] == 0) {
       gap[i] = 1;  // two figures never run together
@@ -118,13 +171,11 @@ void layOut(std::string& out, const Piece* text, const size_t* pad, size_t count
   }
   for (size_t i = 0; i < count; ++i) {
     out.append(gap[i], ' ');
-    const size_t end = lead[i] + core[i];
-    for (size_t k = lead[i]; k < end; ++k) {
-      const unsigned char c = text[i].at(k);
-      out.push_back(printsAsBlank(c) ? ' ' : static_cast<char>(c));
-    }
+    out.append(text[i].head.substr(lead[i], core[i] - text[i].tail.size()));
+    out.append(text[i].tail);
   }
   out.append(trail[count - 1], ' ');
+  blankControlCodes(out.data() + start, out.data() + out.size());
 }
 
 constexpr size_t kColumnWidth[] = {34, 12, 12, 12, 7};

@@ -272,6 +272,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "12.5"},
                  blanks(27) + "    Zed" + "  01-15 1991  0001 345.6  " + kOdo2 + "   12.5",
                  false},
+        // Moved, and with control codes: the same blanks for them.
+        LineCase{"line end in a loaded destination, ten characters",
+                 {"Split\r\nLine" + blanks(23), kDate, kOdo1, kOdo2, "99999999.9"},
+                 "Split  Line" + blanks(22) + kDates + " 99999999.9",
+                 true},
+        LineCase{"control codes among a loaded destination's blanks",
+                 {"Acme\x1b" + blanks(20) + "\x7f" + blanks(8), kDate, kOdo1, kOdo2, "99999999.9"},
+                 "Acme" + blanks(29) + kDates + " 99999999.9",
+                 true},
         // Codes 128 to 255 go to the printer as they are; the printer writes them.
         LineCase{"code page 437",
                  {"Caf\x82 M\x81nchen", kDate, kOdo1, kOdo2, " 12.5"},
@@ -416,6 +425,26 @@ TEST_F(PrintReportTest, PrinterThatFailsEveryLineIsReportedOnceAndEveryLineIsTri
   EXPECT_EQ(con.messages, std::vector<std::string>{
                               failureMessage(FileErrorKind::OtherFailure, OtherCause::Printer)});
   EXPECT_EQ(con.bells(), 1);
+}
+
+TEST_F(PrintReportTest, ReportOf2000RecordsReachesThePrinterInThreeSends) {
+  struct Sizes : RecordingPrinter {
+    std::vector<size_t> sizes;
+    void send(std::string_view lines, Outcome& outcome) override {
+      sizes.push_back(lines.size());
+      RecordingPrinter::send(lines, outcome);
+    }
+  } sizes;
+  usePrinter(&sizes);
+  for (int n = 1; n <= 2000; ++n) add({"Acme", kDate, kOdo1, kOdo2, " 1.5"});
+  printReport();
+  // 67 + 82 + 80 + 2 = 231 bytes before the records, 79 a record: 826 records fit the first
+  // 65,536 bytes (65,485), 829 the second (65,491), and the last 345 (27,255) go with the
+  // rule (82) and the total line (48 + 2) at the end.
+  EXPECT_EQ(sizes.sizes, (std::vector<size_t>{65485, 65491, 27387}));
+  EXPECT_EQ(sizes.offered(), 2006);
+  EXPECT_EQ(sizes.sent().back(), kTotal + " 3000.0\r\n");
+  EXPECT_EQ(con.bells(), 0);
 }
 
 TEST_F(PrintReportTest, PrinterFaultThatComesBackAfterASentLineIsReportedAgain) {
