@@ -1,9 +1,16 @@
-// Prints the time to print the report of a full 2,000-record log to a file.
+// Prints the time, the write calls and the signal-action calls of the report of a full
+// 2,000-record log, each next to its limit measured in the same run.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +20,75 @@
 #include "report/report.h"
 #include "store/trip_table.h"
 
+// The program's own write and sigaction calls, counted while counting is on: the report's code
+// is linked into this program, so its calls come here; the C library's own do not.
+namespace {
+bool counting = false;
+long writeCalls = 0;
+long sigactionCalls = 0;
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* buf, size_t count) {
+  if (counting) ++writeCalls;
+  return syscall(SYS_write, fd, buf, count);
+}
+
+extern "C" int sigaction(int sig, const struct sigaction* act, struct sigaction* old) {
+  using Real = int (*)(int, const struct sigaction*, struct sigaction*);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "sigaction"));
+  if (counting) ++sigactionCalls;
+  return real(sig, act, old);
+}
+
+namespace {
+
+using namespace trek;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+/// The median time of runs calls of f, each after prepare (not timed).
+double timed(int runs, const std::function<void()>& prepare, const std::function<void()>& f) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    prepare();
+    const auto start = Clock::now();
+    f();
+    ms.push_back(msSince(start));
+  }
+  return median(ms);
+}
+
+/// The calls one report makes.
+struct Calls {
+  long writes = 0, sigactions = 0;
+};
+Calls countOneReport() {
+  writeCalls = sigactionCalls = 0;
+  counting = true;
+  printReport();
+  counting = false;
+  return {writeCalls, sigactionCalls};
+}
+
+/// Takes every line and sends nothing: the report's own work alone.
+class NoPrinter : public Printer {
+ public:
+  bool sendLine(const std::string&) override { return true; }
+  void send(std::string_view, Outcome& outcome) override { outcome.linesSent(); }
+  bool finish() override { return true; }
+};
+
+}  // namespace
+
 int main() {
-  using namespace trek;
   MemoryConsole con;
   FixedClock clock("03-31-1991");
   useConsole(&con);
@@ -37,44 +111,81 @@ int main() {
   int fd = mkstemp(path);
   if (fd < 0) return 1;
   close(fd);
+  // Each report goes to a file made afresh, as the first report of a day does: a file cut
+  // back to nothing would have its blocks written out at its close (ext4 does so for a file
+  // truncated and written again), which no report to a printer file meets.
+  auto empty = [&] { unlink(path); };
+
+  // The report to a file.
   SystemPrinter file(path);
   usePrinter(&file);
-
-  const int runs = 50;
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    if (truncate(path, 0) != 0) return 1;
-    auto start = std::chrono::steady_clock::now();
-    printReport();
-    auto end = std::chrono::steady_clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+  empty();
+  const Calls toFile = countOneReport();
+  std::string bytes;
+  {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return 1;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    std::fclose(f);
   }
+  const int runs = 200;
+  const double report = timed(runs, empty, printReport);
+  // The limit: the same bytes in one write, with the open and close a report needs too.
+  const double oneWrite = timed(runs, empty, [&] {
+    const int out = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (::write(out, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      std::perror("write");
+    }
+    ::close(out);
+  });
+
+  // The write alone, on a file held open.
+  int held = -1;
+  const double bareWrite = timed(
+      runs,
+      [&] {
+        if (held >= 0) ::close(held);
+        empty();
+        held = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      },
+      [&] {
+        if (::write(held, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+          std::perror("write");
+        }
+      });
+  ::close(held);
+
+  // The report's work without a printer.
+  NoPrinter none;
+  usePrinter(&none);
+  const double formatting = timed(
+      runs, [] {}, printReport);
+
   // The same report handed to a print command.
   SystemPrinter command("|cat > /dev/null");
   usePrinter(&command);
-  std::vector<double> piped;
-  for (int i = 0; i < 10; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    printReport();
-    auto end = std::chrono::steady_clock::now();
-    piped.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-  }
+  const Calls toCommand = countOneReport();
+  const double piped = timed(
+      20, [] {}, printReport);
   usePrinter(nullptr);
-  FILE* f = std::fopen(path, "rb");
-  long bytes = 0;
-  if (f) {
-    std::fseek(f, 0, SEEK_END);
-    bytes = std::ftell(f);
-    std::fclose(f);
-  }
   unlink(path);
-  std::sort(ms.begin(), ms.end());
-  std::printf("report_bench: printing the report of %d records to a file (%ld bytes)\n",
-              kMaxRecords, bytes);
-  std::printf("  median %.2f ms, best %.2f ms, worst %.2f ms over %d runs (goal < 10 ms)\n",
-              ms[runs / 2], ms.front(), ms.back(), runs);
-  std::sort(piped.begin(), piped.end());
-  std::printf("  to the command \"|cat > /dev/null\": median %.2f ms over %zu runs\n",
-              piped[piped.size() / 2], piped.size());
+
+  std::printf("report_bench: the report of %d records to a file, %zu bytes\n", kMaxRecords,
+              bytes.size());
+  std::printf(
+      "  time: median %.3f ms over %d runs; one write of the same bytes (open, write,\n"
+      "        close) %.3f ms; %.1fx (goal at most 8x)\n",
+      report, runs, oneWrite, report / oneWrite);
+  std::printf("        against the write alone, on a file held open, %.3f ms: %.1fx\n", bareWrite,
+              report / bareWrite);
+  std::printf("  write calls: %ld (goal at most 16); rt_sigaction calls: %ld (goal at most 8)\n",
+              toFile.writes, toFile.sigactions);
+  std::printf("  formatting alone, no printer: median %.3f ms (%.1fx one write)\n", formatting,
+              formatting / oneWrite);
+  std::printf(
+      "  to the command \"|cat > /dev/null\": median %.2f ms over 20 runs; write calls %ld, "
+      "rt_sigaction calls %ld (in this program, the command's own not counted)\n",
+      piped, toCommand.writes, toCommand.sigactions);
   return 0;
 }

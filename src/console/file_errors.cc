@@ -42,6 +42,8 @@ std::string failureMessage(FileErrorKind kind, OtherCause cause) {
       return " Odometer Unreadable,  Counted as zero!       ";
     case OtherCause::NotRegularFile:
       return " Not A Log File,  Must be a regular file!     ";
+    case OtherCause::ReportLayout:
+      return " Figure Too Wide,  Report columns were moved! ";
     case OtherCause::General:
       break;
   }

@@ -27,6 +27,7 @@ enum class OtherCause {
   LogFull,         ///< all 2,000 slots in use
   Odometer,        ///< an odometer reading the number reader cannot take
   NotRegularFile,  ///< a log name that leads to a FIFO, a device, a folder or a socket
+  ReportLayout,    ///< report lines set out of their columns: a figure too wide, a total too large
 };
 
 /// The 46-character row-25 message of a failure.

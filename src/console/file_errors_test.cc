@@ -48,6 +48,7 @@ TEST(FailureMessage, EveryKindAndCauseHasItsOwn46CharacterText) {
       {K::OtherFailure, C::LogFull, " Log Full,  Close out the month to go on!     "},
       {K::OtherFailure, C::Odometer, " Odometer Unreadable,  Counted as zero!       "},
       {K::OtherFailure, C::NotRegularFile, " Not A Log File,  Must be a regular file!     "},
+      {K::OtherFailure, C::ReportLayout, " Figure Too Wide,  Report columns were moved! "},
   };
   for (const auto& c : cases) {
     const std::string text = failureMessage(c.kind, c.cause);

@@ -3,16 +3,21 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include "console/cp437.h"
 #include "console/file_errors.h"
 #include "console/wait.h"
 
@@ -33,53 +38,42 @@ SystemPrinter& realPrinter() {
 }
 Printer* current = nullptr;
 
-enum class Sending {
-  kSent,
-  kFailed,    ///< this line failed; the printer may take the next one
-  kGivingUp,  ///< the printer takes nothing and will not: no line after this one can go
+/// The lines of the report under way that have not gone to the printer yet.
+std::string pending;
+/// How much of a report goes to the printer in one write: as much as a pipe holds.
+constexpr size_t kChunk = 64 * 1024;
+
+/// The UTF-8 of the glyph of each code from 128 to 255, made once.
+struct Utf8Table {
+  std::string bytes[128];
+  Utf8Table() {
+    for (int c = 128; c < 256; ++c)
+      bytes[c - 128] = toUtf8(cp437ToUnicode(static_cast<uint8_t>(c)));
+  }
 };
 
-/// Writes all of bytes to fd, which may be non-blocking: while it takes nothing the write
-/// waits for it, until it has taken nothing for stallLimit or a stop is pending. SIGPIPE is
-/// ignored meanwhile, so that a print command that has gone away makes the write fail
-/// instead of ending the program.
-Sending writeAll(int fd, const std::string& bytes, std::chrono::milliseconds stallLimit) {
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &previous);
-  size_t done = 0;
-  Sending result = Sending::kSent;
-  auto deadline = SteadyClock::now() + stallLimit;
-  while (done < bytes.size()) {
-    if (pendingStop()) {
-      result = Sending::kGivingUp;
-      break;
-    }
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      deadline = SteadyClock::now() + stallLimit;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Checked before the wait as well: a device that says it is ready and then takes
-      // nothing must not keep the loop going past the limit.
-      if (SteadyClock::now() < deadline &&
-          waitForDescriptor(fd, POLLOUT, deadline) == WaitResult::kReady) {
-        continue;
-      }
-      result = Sending::kGivingUp;
-      break;
-    }
-    // A reader that has gone (a command that closed its input) never takes another byte.
-    result = n < 0 && errno == EPIPE ? Sending::kGivingUp : Sending::kFailed;
-    break;
+/// bytes with each code from 128 to 255 as the UTF-8 of its code-page-437 glyph; kept in out
+/// when any needs it.
+std::string_view inUtf8(std::string_view bytes, std::string& out) {
+  const auto high = [](char c) { return static_cast<unsigned char>(c) >= 128; };
+  // Eight bytes at a time up to the first one that needs it: most reports have none.
+  size_t plain = 0;
+  for (uint64_t w; bytes.size() - plain >= sizeof w; plain += sizeof w) {
+    std::memcpy(&w, bytes.data() + plain, sizeof w);
+    if (w & 0x8080808080808080u) break;
   }
-  sigaction(SIGPIPE, &previous, nullptr);
-  return result;
+  auto next = std::find_if(bytes.begin() + plain, bytes.end(), high);
+  if (next == bytes.end()) return bytes;
+  static const Utf8Table table;
+  out.clear();
+  for (auto from = bytes.begin(); from != bytes.end();) {
+    out.append(from, next);
+    if (next == bytes.end()) break;
+    out += table.bytes[static_cast<unsigned char>(*next) - 128];
+    from = next + 1;
+    next = std::find_if(from, bytes.end(), high);
+  }
+  return out;
 }
 
 /// Reaps the child within time, whether or not a stop is pending: the bounded wait after
@@ -153,18 +147,24 @@ SystemPrinter::~SystemPrinter() { abandon(); }
 
 std::string SystemPrinter::destinationFor(const char* setting) {
   if (setting == nullptr || *setting == '\0') return "PRINTER.TXT";
-  return setting;
+  const std::string where = setting;
+  if (where.rfind("~/", 0) != 0) return where;
+  // The home folder, as a shell finds it: HOME, or the user's entry when it is unset.
+  const char* home = std::getenv("HOME");
+  if (home == nullptr) {
+    const struct passwd* user = ::getpwuid(::getuid());
+    home = user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
+  }
+  return home + where.substr(1);
 }
 
 bool SystemPrinter::open() {
-  const std::string where =
-      fixed_.empty() ? destinationFor(std::getenv("TREKWISE_PRINTER")) : fixed_;
-  if (where[0] == '|') {
+  if (where_[0] == '|') {
     // One command per report: it stays until finish(), so a command that
     // has gone away fails the rest of the report's lines.
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return false;
-    child_ = startCommand(where.substr(1), ends[0]);
+    child_ = startCommand(where_.substr(1), ends[0]);
     ::close(ends[0]);
     if (child_ < 0) {
       ::close(ends[1]);
@@ -173,57 +173,136 @@ bool SystemPrinter::open() {
     // Only the program's end is non-blocking; the command reads as usual.
     fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
     fd_ = ends[1];
-    return true;
+  } else {
+    // A device is never created: a printer that is not plugged in must fail,
+    // not leave a plain file where its device node belongs. The open never
+    // waits: a FIFO that nobody reads fails it at once (ENXIO).
+    int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    if (where_.rfind("/dev/", 0) != 0) flags |= O_CREAT;
+    do {
+      fd_ = ::open(where_.c_str(), flags, 0666);
+    } while (fd_ < 0 && errno == EINTR && !pendingStop());
+    if (fd_ < 0) {
+      struct stat st {};
+      const bool nobodyReads =
+          errno == ENXIO && ::stat(where_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+      if (nobodyReads || pendingStop()) abandon();
+      return false;
+    }
   }
-  // A device is never created: a printer that is not plugged in must fail,
-  // not leave a plain file where its device node belongs. The open never
-  // waits: a FIFO that nobody reads fails it at once (ENXIO).
-  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-  if (where.rfind("/dev/", 0) != 0) flags |= O_CREAT;
-  do {
-    fd_ = ::open(where.c_str(), flags, 0666);
-  } while (fd_ < 0 && errno == EINTR && !pendingStop());
-  if (fd_ >= 0) return true;
-  struct stat st {};
-  const bool nobodyReads =
-      errno == ENXIO && ::stat(where.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-  if (nobodyReads || pendingStop()) abandon();
-  return false;
+  // For the whole report, not around each write.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  pipeIgnored_ = sigaction(SIGPIPE, &ignore, &pipeAction_) == 0;
+  return true;
+}
+
+void SystemPrinter::closePrinter() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (pipeIgnored_) {
+    sigaction(SIGPIPE, &pipeAction_, nullptr);
+    pipeIgnored_ = false;
+  }
 }
 
 void SystemPrinter::abandon() {
   abandoned_ = true;
-  if (fd_ >= 0) {
-    // A terminal line would hold the close until what it still has is sent.
-    if (isatty(fd_)) tcflush(fd_, TCOFLUSH);
-    ::close(fd_);
-    fd_ = -1;
-  }
+  // A terminal line would hold the close until what it still has is sent.
+  if (fd_ >= 0 && isatty(fd_)) tcflush(fd_, TCOFLUSH);
+  closePrinter();
   if (child_ > 0) {
     endGroup(child_);
     child_ = -1;
   }
 }
 
-bool SystemPrinter::sendLine(const std::string& bytes) {
-  if (abandoned_) return false;
-  if (pendingStop()) {
-    abandon();
-    return false;
+void SystemPrinter::send(std::string_view lines, Outcome& outcome) {
+  if (abandoned_ || lines.empty()) return;
+  if (where_.empty()) {
+    where_ = fixed_.empty() ? destinationFor(std::getenv("TREKWISE_PRINTER")) : fixed_;
+    // A device gets the code page's own bytes, which is what a printer speaks; a file or a
+    // command gets the glyphs the screen shows, in UTF-8, as everything else on this system.
+    utf8_ = where_.rfind("/dev/", 0) != 0;
   }
-  if (fd_ < 0 && !open()) return false;
-  const Sending sent = writeAll(fd_, bytes, stallLimit_);
-  if (sent == Sending::kGivingUp) abandon();
-  return sent == Sending::kSent;
+  const std::string_view bytes = utf8_ ? inUtf8(lines, converted_) : lines;
+  size_t done = 0;  // the bytes taken by the printer, or given up with their line
+  size_t told = 0;  // the bytes whose lines outcome has been told of
+  // The line the first byte not taken is in fails: the lines before it went, and the rest of it
+  // is not sent, so that no byte of it reaches the printer twice.
+  auto lineFailed = [&] {
+    const size_t lineEnd = bytes.find('\n', done);
+    const size_t before = done == 0 ? std::string_view::npos : bytes.rfind('\n', done - 1);
+    const size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
+    if (lineStart > told) outcome.linesSent();
+    outcome.lineFailed();
+    done = told = lineEnd == std::string_view::npos ? bytes.size() : lineEnd + 1;
+  };
+  auto deadline = SteadyClock::now() + stallLimit_;
+  while (done < bytes.size()) {
+    if (pendingStop()) {
+      abandon();
+      lineFailed();
+      return;
+    }
+    if (fd_ < 0 && !open()) {
+      lineFailed();  // each line tries the printer again
+      if (abandoned_) return;
+      deadline = SteadyClock::now() + stallLimit_;
+      continue;
+    }
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);  // a short write goes on from the first byte not taken
+      deadline = SteadyClock::now() + stallLimit_;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Checked before the wait as well: a device that says it is ready and then takes
+      // nothing must not keep the loop going past the limit.
+      if (SteadyClock::now() < deadline &&
+          waitForDescriptor(fd_, POLLOUT, deadline) == WaitResult::kReady) {
+        continue;
+      }
+      abandon();
+      lineFailed();
+      return;
+    }
+    if (n < 0 && errno == EPIPE) {
+      // A reader that has gone (a command that closed its input) never takes another byte.
+      abandon();
+      lineFailed();
+      return;
+    }
+    lineFailed();
+    deadline = SteadyClock::now() + stallLimit_;  // the report's pause is not the printer's
+  }
+  if (told < bytes.size()) outcome.linesSent();
+}
+
+bool SystemPrinter::sendLine(const std::string& bytes) {
+  struct OneLine : Outcome {
+    bool sent = false;
+    void linesSent() override { sent = true; }
+    void lineFailed() override { sent = false; }
+  } line;
+  send(bytes, line);
+  return line.sent;
 }
 
 bool SystemPrinter::finish() {
   bool ok = !abandoned_;
   abandoned_ = false;
+  where_.clear();  // the next report reads the setting afresh
   if (fd_ >= 0) {
     if (::close(fd_) != 0 && errno != EINTR) ok = false;
     fd_ = -1;
   }
+  closePrinter();
   if (child_ > 0) {
     // The command has its input closed and a while to print what it was given; a stop
     // ends the wait at once.
@@ -254,19 +333,54 @@ bool RecordingPrinter::finish() {
   return !finishFails_;
 }
 
-void usePrinter(Printer* printer) { current = printer; }
-
-Printer& printer() { return current ? *current : realPrinter(); }
-
-void printLine(const std::string& text) {
-  // A report given up has had its one failure shown; the rest of it goes nowhere.
-  if (printer().abandoned()) return;
-  if (!printer().sendLine(text + "\r\n")) {
-    reportFileError(FileErrorKind::OtherFailure, OtherCause::Printer);
+void Printer::send(std::string_view lines, Outcome& outcome) {
+  while (!lines.empty()) {
+    if (abandoned()) return;
+    const size_t end = lines.find('\n');
+    const size_t size = end == std::string_view::npos ? lines.size() : end + 1;
+    if (sendLine(std::string(lines.substr(0, size)))) {
+      outcome.linesSent();
+    } else {
+      outcome.lineFailed();
+    }
+    lines.remove_prefix(size);
   }
 }
 
+void usePrinter(Printer* printer) {
+  current = printer;
+  pending.clear();
+}
+
+Printer& printer() { return current ? *current : realPrinter(); }
+
+namespace {
+
+/// How the printer's lines fared, as the user is told: each failure, under the rule on
+/// repeated failures, which a line that went between two failures resets.
+class Told : public Printer::Outcome {
+ public:
+  void linesSent() override { stepSucceeded(); }
+  void lineFailed() override { reportFileError(FileErrorKind::OtherFailure, OtherCause::Printer); }
+};
+
+void sendPending() {
+  if (pending.empty()) return;
+  Told told;
+  printer().send(pending, told);
+  pending.clear();
+}
+
+}  // namespace
+
+void printLine(const std::string& text) {
+  if (pending.size() + text.size() + 2 > kChunk) sendPending();
+  pending += text;
+  pending += "\r\n";
+}
+
 void finishPrinting() {
+  sendPending();
   const bool reported = printer().abandoned();
   if (!printer().finish() && !reported) {
     reportFileError(FileErrorKind::OtherFailure, OtherCause::Printer);

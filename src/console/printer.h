@@ -4,8 +4,10 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <csignal>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trek {
@@ -13,9 +15,23 @@ namespace trek {
 /// Takes the lines of one report after another.
 class Printer {
  public:
+  /// Told, in order, how the lines of one send fared.
+  class Outcome {
+   public:
+    virtual ~Outcome() = default;
+    /// One or more lines went, after the failure told last (or from the start of the send).
+    virtual void linesSent() = 0;
+    /// The next line could not be sent.
+    virtual void lineFailed() = 0;
+  };
+
   virtual ~Printer() = default;
   /// Sends one line, its line end included; false when it could not be sent.
   virtual bool sendLine(const std::string& bytes) = 0;
+  /// Sends lines one after another, each ended by CR LF and holding no other line feed, and
+  /// tells outcome how they fared. Once the report has been given up, the rest go nowhere and
+  /// are not told. This one hands each line to sendLine.
+  virtual void send(std::string_view lines, Outcome& outcome);
   /// Ends the report under way; false when the report failed as a whole (a
   /// print command that exited with a failure, or a report given up).
   virtual bool finish() = 0;
@@ -25,8 +41,14 @@ class Printer {
 };
 
 /// The real printer: a device or file opened for appending, or a command run
-/// through /bin/sh with the report on its standard input. It is opened at the
-/// first line of a report and closed by finish(). Nothing it does waits for
+/// through /bin/sh with the report on its standard input. Codes 128 to 255
+/// (code page 437) go to a device under /dev/ as they are, and to a file or a
+/// command as the UTF-8 of their glyphs. It is opened at the first line of a
+/// report and closed by finish(); SIGPIPE is ignored for as long as it is open,
+/// so that a print command that has gone away fails the write instead of
+/// ending the program. The lines of a send go out in as few writes as the
+/// printer takes; after a write that fails, the line it failed in is told and
+/// the next one is tried, and no byte is sent twice. Nothing it does waits for
 /// ever: a report is given up when the printer takes no bytes for stallLimit,
 /// when it never can (a FIFO nobody reads, a command that has closed its
 /// input) or when a stop signal is pending.
@@ -44,23 +66,32 @@ class SystemPrinter : public Printer {
   SystemPrinter& operator=(const SystemPrinter&) = delete;
 
   bool sendLine(const std::string& bytes) override;
+  void send(std::string_view lines, Outcome& outcome) override;
   bool finish() override;
   bool abandoned() const override { return abandoned_; }
 
-  /// Where lines go for this destination text (the setting's rule).
+  /// Where lines go for this destination text (the setting's rule): a text that starts
+  /// with "~/" is in the home folder, as a shell would have it.
   static std::string destinationFor(const char* setting);
 
  private:
   bool open();
+  /// Closes the printer, and gives SIGPIPE back its action.
+  void closePrinter();
   /// Gives up the report: the printer is closed and the command's process group ended.
   void abandon();
 
   std::string fixed_;
   std::chrono::milliseconds stallLimit_;
   std::chrono::milliseconds commandGrace_;
+  std::string where_;      ///< the destination of the report under way, once it has started
+  bool utf8_ = false;      ///< codes 128 to 255 go as UTF-8 (all but a device)
+  std::string converted_;  ///< the lines of a send in UTF-8
   int fd_ = -1;
   pid_t child_ = -1;  ///< the command, which leads its own process group
   bool abandoned_ = false;
+  bool pipeIgnored_ = false;
+  struct sigaction pipeAction_ {};  ///< SIGPIPE's action before the printer was opened
 };
 
 /// The test double: keeps every line sent, and fails the lines it is told to.
@@ -103,17 +134,18 @@ class RecordingPrinter : public Printer {
 };
 
 /// Installs the printer printLine uses (not owned); nullptr goes back to the
-/// real printer.
+/// real printer. Lines of a report not yet sent are dropped.
 void usePrinter(Printer* printer);
 Printer& printer();
 
-/// Sends text and a carriage return and line feed to the printer. A line
-/// that cannot be sent is reported as a printer failure; the caller goes on.
-/// Once the report has been given up, its lines go nowhere and are not
-/// reported again.
+/// Puts text and a carriage return and line feed after the lines of the report under way.
+/// They go to the printer 64 KiB at a time, and the rest at finishPrinting(). A line that
+/// cannot be sent is reported as a printer failure, under the rule on repeated failures of
+/// the run under way; the caller goes on. Once the report has been given up, its lines go
+/// nowhere and are not reported again. text holds no line feed.
 void printLine(const std::string& text);
-/// Ends a report: a print command that failed is reported once, unless the
-/// report was given up and so reported already.
+/// Ends a report: its last lines are sent, and a print command that failed is reported once,
+/// unless the report was given up and so reported already.
 void finishPrinting();
 
 }  // namespace trek

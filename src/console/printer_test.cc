@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,8 +87,106 @@ TEST_F(PrinterTest, PrintLineEndsEachLineWithCarriageReturnAndLineFeed) {
   usePrinter(&rec);
   printLine("Total");
   printLine("");
+  EXPECT_TRUE(rec.sent().empty());  // kept until the report ends or 64 KiB are there
+  finishPrinting();
   EXPECT_EQ(rec.sent(), (std::vector<std::string>{"Total\r\n", "\r\n"}));
+  EXPECT_EQ(rec.finishes(), 1);
   EXPECT_EQ(con.bells(), 0);
+}
+
+/// Keeps the size of each send.
+class SendSizes : public RecordingPrinter {
+ public:
+  std::vector<size_t> sizes;
+  void send(std::string_view lines, Outcome& outcome) override {
+    sizes.push_back(lines.size());
+    RecordingPrinter::send(lines, outcome);
+  }
+};
+
+TEST_F(PrinterTest, LinesGoToThePrinterInSendsOfAtMost64KiB) {
+  SendSizes rec;
+  usePrinter(&rec);
+  const std::string line(98, 'x');  // 100 bytes with its line end
+  for (int i = 0; i < 2000; ++i) printLine(line);
+  // 65,536 / 100: 655 lines a send, the 656th would pass 64 KiB.
+  EXPECT_EQ(rec.sizes, (std::vector<size_t>{65500, 65500, 65500}));
+  finishPrinting();
+  EXPECT_EQ(rec.sizes, (std::vector<size_t>{65500, 65500, 65500, 3500}));
+  EXPECT_EQ(rec.sent().size(), 2000u);
+  EXPECT_EQ(rec.offered(), 2000);
+}
+
+/// What a send told, one letter a telling: s for lines sent, f for a line failed.
+struct Telling : Printer::Outcome {
+  std::string told;
+  void linesSent() override { told += 's'; }
+  void lineFailed() override { told += 'f'; }
+};
+
+struct LimitCase {
+  rlim_t limit;
+  std::string told;
+  size_t kept;
+};
+
+TEST_F(PrinterTest, WriteThatFailsPartWayFailsItsLineAndGoesOnWithTheNextNeverTwice) {
+  // Five lines of 100 bytes in one send, to a file that takes only limit bytes: a short
+  // write, then the rest from the first byte not taken, which fails; the line it is in
+  // fails, and each line after it is tried on its own.
+  std::string lines;
+  for (char c = 'a'; c <= 'e'; ++c) lines += std::string(98, c) + "\r\n";
+  const LimitCase cases[] = {
+      {300, "sff", 300},  // lines 1 to 3 go; 4 and 5 fail
+      {350, "sff", 350},  // line 4 gets half its bytes to the file, and is not sent again
+      {1000, "s", 500},
+      {0, "fffff", 0},  // a file in a folder that is not there: each of the five fails
+  };
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &before);
+  struct rlimit kept {};
+  getrlimit(RLIMIT_FSIZE, &kept);
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const fs::path file = dir / ("limited" + std::to_string(c.limit));
+    SystemPrinter p(c.limit == 0 ? (dir / "no-folder" / "x").string() : file.string());
+    Telling outcome;
+    struct rlimit limit = {c.limit, kept.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    p.send(lines, outcome);
+    setrlimit(RLIMIT_FSIZE, &kept);
+    p.finish();
+    EXPECT_EQ(outcome.told, c.told);
+    if (c.limit != 0) {
+      EXPECT_EQ(contents(file), lines.substr(0, c.kept));
+    }
+  }
+  sigaction(SIGXFSZ, &before, nullptr);
+}
+
+TEST_F(PrinterTest, SigpipeIsIgnoredFromTheFirstLineOfAReportToItsEnd) {
+  auto pipeAction = [] {
+    struct sigaction now {};
+    sigaction(SIGPIPE, nullptr, &now);
+    return now.sa_handler;
+  };
+  SystemPrinter p((dir / "report.prn").string());
+  EXPECT_EQ(pipeAction(), SIG_DFL);
+  ASSERT_TRUE(p.sendLine("one\r\n"));
+  EXPECT_EQ(pipeAction(), SIG_IGN);
+  ASSERT_TRUE(p.sendLine("two\r\n"));
+  EXPECT_EQ(pipeAction(), SIG_IGN);
+  EXPECT_TRUE(p.finish());
+  EXPECT_EQ(pipeAction(), SIG_DFL);
+  // A report given up gives it back as well.
+  SystemPrinter gone("|exec 0<&-; sleep 0.1");
+  const std::string line(1000, 'x');
+  for (int i = 0; i < 1000 && gone.sendLine(line); ++i) usleep(1000);
+  EXPECT_TRUE(gone.abandoned());
+  EXPECT_EQ(pipeAction(), SIG_DFL);
+  gone.finish();
 }
 
 TEST_F(PrinterTest, FileIsAppendedToReportAfterReport) {
@@ -98,7 +198,73 @@ TEST_F(PrinterTest, FileIsAppendedToReportAfterReport) {
   EXPECT_TRUE(p.finish());
   EXPECT_TRUE(p.sendLine("three\r\n"));
   EXPECT_TRUE(p.finish());
-  EXPECT_EQ(contents(file), "kept\none\r\n\xba two\r\nthree\r\n");
+  // Code 186 is the double vertical line, U+2551, three bytes in UTF-8.
+  EXPECT_EQ(contents(file), "kept\none\r\n\xe2\x95\x91 two\r\nthree\r\n");
+}
+
+// Codes 128 to 255 and the glyphs of code page 437 they stand for, in UTF-8.
+const std::string kHigh = "\x80\x82\x9e\xba\xdb\xe1\xff";
+const std::string kHighInUtf8 =
+    "\xc3\x87"      // 128, C with cedilla, U+00C7
+    "\xc3\xa9"      // 130, e with acute, U+00E9
+    "\xe2\x82\xa7"  // 158, peseta sign, U+20A7
+    "\xe2\x95\x91"  // 186, double vertical line, U+2551
+    "\xe2\x96\x88"  // 219, full block, U+2588
+    "\xc3\x9f"      // 225, sharp s, U+00DF
+    "\xc2\xa0";     // 255, no-break space, U+00A0
+
+TEST_F(PrinterTest, FileAndCommandGetUtf8AndADeviceTheCodePageBytes) {
+  const fs::path file = dir / "file.prn";
+  SystemPrinter toFile(file.string());
+  ASSERT_TRUE(toFile.sendLine("Caf" + kHigh + "\r\n"));
+  EXPECT_TRUE(toFile.finish());
+  EXPECT_EQ(contents(file), "Caf" + kHighInUtf8 + "\r\n");
+
+  const fs::path piped = dir / "piped.prn";
+  SystemPrinter toCommand("|cat > '" + piped.string() + "'");
+  ASSERT_TRUE(toCommand.sendLine(kHigh + "\r\n"));
+  EXPECT_TRUE(toCommand.finish());
+  EXPECT_EQ(contents(piped), kHighInUtf8 + "\r\n");
+
+  // A device under /dev/: the file behind a descriptor, opened again by its /dev/fd name.
+  const fs::path behind = dir / "device.prn";
+  const int fd = ::open(behind.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  SystemPrinter toDevice("/dev/fd/" + std::to_string(fd));
+  ASSERT_TRUE(toDevice.sendLine("Caf" + kHigh + "\r\n"));
+  EXPECT_TRUE(toDevice.finish());
+  ::close(fd);
+  EXPECT_EQ(contents(behind), "Caf" + kHigh + "\r\n");
+}
+
+TEST_F(PrinterTest, SettingThatStartsWithTildeSlashIsInTheHomeFolder) {
+  const char* home = std::getenv("HOME");
+  const std::string kept = home ? home : "";
+  setenv("HOME", dir.c_str(), 1);
+  EXPECT_EQ(SystemPrinter::destinationFor("~/reports.prn"), dir.string() + "/reports.prn");
+  EXPECT_EQ(SystemPrinter::destinationFor("~/"), dir.string() + "/");
+  // Only a leading "~/" is the home folder, as in a shell.
+  EXPECT_EQ(SystemPrinter::destinationFor("~reports.prn"), "~reports.prn");
+  EXPECT_EQ(SystemPrinter::destinationFor("~root/reports.prn"), "~root/reports.prn");
+  EXPECT_EQ(SystemPrinter::destinationFor("reports/~/x"), "reports/~/x");
+  EXPECT_EQ(SystemPrinter::destinationFor("|cat > ~/x"), "|cat > ~/x");  // the shell's own
+
+  setenv("TREKWISE_PRINTER", "~/reports.prn", 1);
+  printLine("home");
+  finishPrinting();
+  EXPECT_EQ(contents(dir / "reports.prn"), "home\r\n");
+  EXPECT_FALSE(fs::exists("~"));
+  EXPECT_EQ(con.bells(), 0);
+
+  // HOME unset: the user's own entry, as a shell has it.
+  unsetenv("HOME");
+  const struct passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(SystemPrinter::destinationFor("~/reports.prn"),
+            std::string(user->pw_dir) + "/reports.prn");
+  if (home) {
+    setenv("HOME", kept.c_str(), 1);
+  }
 }
 
 TEST_F(PrinterTest, SettingChoosesWhereLinesGo) {
@@ -163,7 +329,7 @@ TEST_F(PrinterTest, CommandThatHasClosedItsInputGivesUpTheReportWithoutEndingThe
   EXPECT_FALSE(p.abandoned());  // the next report starts afresh
   struct sigaction now {};
   sigaction(SIGPIPE, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);  // only ignored while a line is written
+  EXPECT_EQ(now.sa_handler, SIG_DFL);  // only ignored while a report is under way
 }
 
 TEST_F(PrinterTest, FifoNobodyReadsGivesUpTheReportAtOnceAndOneWithAReaderTakesIt) {

@@ -1,10 +1,14 @@
 // The Print Mileage Report command: every trip on the printer, with the total distance.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/distance_text.h"
+#include "console/file_errors.h"
 #include "console/printer.h"
 #include "console/screen_words.h"
 #include "report/report.h"
@@ -18,7 +22,7 @@ const std::string printBoxBottom = boxBottom(30);
 
 namespace {
 
-constexpr size_t kLineWidth = 80;
+constexpr size_t kLineWidth = 80;  ///< the printer's width
 
 bool isSkippedBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -47,44 +51,161 @@ bool hasExponent(const std::string& text) {
   return c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
 
-/// text with blanks in front to fill width; a longer text as it is.
-std::string rightAligned(const std::string& text, size_t width) {
-  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+bool printsAsBlank(unsigned char c) { return c <= ' ' || c == 127; }
+
+// Eight characters at a time, for the blanks that pad loaded fields and the control codes
+// that are seldom there.
+constexpr uint64_t kEachByte = 0x0101010101010101u;
+uint64_t eightAt(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+/// Whether one of the eight characters of w is a control code: below 32, or 127.
+bool holdsControlCode(uint64_t w) {
+  const uint64_t below32 = (w - kEachByte * 32) & ~w & (kEachByte * 128);
+  const uint64_t x = w ^ (kEachByte * 127);
+  const uint64_t is127 = (x - kEachByte) & ~x & (kEachByte * 128);
+  return (below32 | is127) != 0;
 }
 
-/// Takes excess blanks out of the first end characters of line so that a wide
-/// distance keeps the line within the printer's width: first the blanks the
-/// line starts with, then, from the right, every run of blanks but one blank.
-void closeUp(std::string& line, size_t end, size_t excess) {
-  size_t lead = 0;
-  while (lead < end && line[lead] == ' ') ++lead;
-  size_t take = std::min(lead, excess);
-  line.erase(0, take);
-  end -= take;
-  excess -= take;
-  for (size_t i = end; excess > 0 && i > 0;) {
-    if (line[i - 1] != ' ') {
-      --i;
-      continue;
-    }
-    const size_t runEnd = i;
-    while (i > 0 && line[i - 1] == ' ') --i;
-    const size_t keep = i == 0 ? 0 : 1;
-    take = std::min(excess, runEnd - i - keep);
-    line.erase(runEnd - take, take);
-    excess -= take;
+/// A column's text as the report prints it: its characters, and the ".0" a cut
+/// distance without a point gets after them (never blanks).
+struct Piece {
+  std::string_view head;
+  std::string_view tail;
+  size_t size() const { return head.size() + tail.size(); }
+};
+
+/// The distance text as the report prints it (printedDistance), without
+/// copying it: scratch holds the plain notation of an exponent text.
+Piece printedPiece(const std::string& text, std::string& scratch) {
+  std::string_view v = text;
+  if (hasExponent(text)) {
+    scratch = formatMilesPlain(parseMiles(text));
+    v = scratch;
   }
+  const size_t p = v.find('.');
+  if (p == std::string_view::npos) {
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    return {v, ".0"};
+  }
+  return {v.substr(0, std::min(v.size(), p + 2)), {}};
 }
 
-/// The printed line of record n: five columns, each text right-aligned.
-std::string recordLine(int n) {
-  std::string line =
-      rightAligned(tripTable.destination[n], 34) + rightAligned(tripTable.date[n], 12) +
-      rightAligned(tripTable.odometer1[n], 12) + rightAligned(tripTable.odometer2[n], 12);
-  const size_t left = line.size();
-  line += rightAligned(printedDistance(tripTable.miles[n]), 7);
-  if (line.size() > kLineWidth) closeUp(line, left, line.size() - kLineWidth);
-  return line;
+constexpr size_t kMaxColumns = 5;
+
+/// Turns the control codes from c to end into blanks.
+void blankControlCodes(char* c, char* const end) {
+  auto blank = [](char* from, char* to) {
+    for (; from != to; ++from) {
+      if (printsAsBlank(*from)) *from = ' ';
+    }
+  };
+  for (; end - c >= 8; c += 8) {
+    if (holdsControlCode(eightAt(c))) blank(c, c + 8);
+  }
+  blank(c, end);
+}
+
+/// Appends a line of count columns to out. Column i is its text after pad[i]
+/// blanks; control codes print as blanks. Any two columns with characters
+/// stand at least one blank apart. A line longer than the printer's width is
+/// closed up: the blanks before the first column go first, then the first
+/// column's trailing blanks, then the blanks between the columns, from the
+/// right, down to one each; a line that is still too long is sent whole.
+/// moved is set when the columns could not stand as the pads put them.
+void layOut(std::string& out, const Piece* text, const size_t* pad, size_t count, bool& moved) {
+  const size_t start = out.size();
+  size_t length = 0;
+  bool apart = true;
+  for (size_t i = 0; i < count; ++i) {
+    length += pad[i] + text[i].size();
+    apart = apart && (i == 0 || pad[i] > 0);
+  }
+  if (apart && length <= kLineWidth) {
+    // Blanks before every column but the first and room enough: each text where its pad puts
+    // it, and a control code in a text a blank.
+    out.append(length, ' ');
+    char* p = out.data() + start;
+    for (size_t i = 0; i < count; ++i) {
+      p += pad[i];
+      for (char c : text[i].head) *p++ = c;
+      for (char c : text[i].tail) *p++ = c;
+    }
+    blankControlCodes(out.data() + start, out.data() + out.size());
+    return;
+  }
+  size_t lead[kMaxColumns], core[kMaxColumns], trail[kMaxColumns], gap[kMaxColumns];
+  length = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view head = text[i].head;
+    size_t b = 0;
+    while (b < head.size() && printsAsBlank(head[b])) ++b;
+    size_t e = head.size();
+    if (text[i].tail.empty()) {
+      while (e - b >= 8 && eightAt(head.data() + e - 8) == kEachByte * ' ') e -= 8;
+      while (e > b && printsAsBlank(head[e - 1])) --e;
+    }
+    lead[i] = b;
+    core[i] = e - b + text[i].tail.size();
+    trail[i] = head.size() - e;
+    gap[i] = pad[i] + lead[i] + (i > 0 ? trail[i - 1] : 0);
+    if (i > 0 && gap[i] == 0) {
+      gap[i] = 1;  // two figures never run together
+      moved = true;
+    }
+    length += gap[i] + core[i];
+  }
+  length += trail[count - 1];
+  if (length > kLineWidth) {
+    moved = true;
+    size_t excess = length - kLineWidth;
+    auto take = [&](size_t& blanks, size_t most) {
+      const size_t t = std::min(excess, most);
+      blanks -= t;
+      excess -= t;
+    };
+    take(gap[0], gap[0]);
+    if (count > 1) take(gap[1], std::min(trail[0], gap[1] - 1));
+    for (size_t i = count - 1; i > 0; --i) take(gap[i], gap[i] - 1);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    out.append(gap[i], ' ');
+    out.append(text[i].head.substr(lead[i], core[i] - text[i].tail.size()));
+    out.append(text[i].tail);
+  }
+  out.append(trail[count - 1], ' ');
+  blankControlCodes(out.data() + start, out.data() + out.size());
+}
+
+constexpr size_t kColumnWidth[] = {34, 12, 12, 12, 7};
+
+/// Appends the printed line of record n: five columns, each text right-aligned
+/// in its width. moved is set for a text wider than its column or columns
+/// that had to move.
+void appendRecordLine(std::string& out, int n, std::string& scratch, bool& moved) {
+  const Piece text[] = {{tripTable.destination[n], {}},
+                        {tripTable.date[n], {}},
+                        {tripTable.odometer1[n], {}},
+                        {tripTable.odometer2[n], {}},
+                        printedPiece(tripTable.miles[n], scratch)};
+  size_t pad[kMaxColumns];
+  for (size_t i = 0; i < kMaxColumns; ++i) {
+    const size_t width = text[i].size();
+    if (width > kColumnWidth[i]) moved = true;
+    pad[i] = width < kColumnWidth[i] ? kColumnWidth[i] - width : 0;
+  }
+  layOut(out, text, pad, kMaxColumns, moved);
+}
+
+/// Appends the total line: the label after 26 blanks, then a blank and the
+/// total as printedDistance writes it.
+void appendTotalLine(std::string& out, const std::string& total, bool& moved) {
+  std::string scratch;
+  const Piece text[] = {{"Total Mileage:", {}}, printedPiece(total, scratch)};
+  const size_t pad[] = {26, 1};
+  layOut(out, text, pad, 2, moved);
 }
 
 }  // namespace
@@ -100,8 +221,9 @@ std::string cutToOneDecimal(const std::string& text) {
 }
 
 std::string printedDistance(const std::string& text) {
-  if (!hasExponent(text)) return cutToOneDecimal(text);
-  return cutToOneDecimal(formatMilesPlain(parseMiles(text)));
+  std::string scratch;
+  const Piece p = printedPiece(text, scratch);
+  return std::string(p.head) += p.tail;
 }
 
 void printReport() {
@@ -113,21 +235,34 @@ void printReport() {
   printCenteredLine(10, "   Printing, Please Wait...  ");
   showScreenNow();  // the box stays in sight while a slow printer takes the lines
 
+  FailureRun run;  // a printer that fails every line is reported once
   printLine("                     Mileage Report for Period Ending: " + systemDate());
   printLine(std::string(80, '-'));
   printLine("     Destination                       Date       Start       End        Total");
   printLine("");
+  bool moved = false;
+  std::string line, scratch;
   float total = 0.0f;
   for (int n = 1; n <= recordCount; ++n) {
-    printLine(recordLine(n));
+    line.clear();
+    appendRecordLine(line, n, scratch, moved);
+    printLine(line);
     total += parseMiles(tripTable.miles[n]);
     // A sum smaller than the smallest normal 32-bit value counts as none.
     if (std::fabs(total) < std::numeric_limits<float>::min()) total = 0.0f;
   }
-  const std::string t = printedDistance(formatMiles(total));
+  // A sum past the 32-bit range prints as the largest value there is.
+  if (std::isinf(total)) {
+    total = std::copysign(std::numeric_limits<float>::max(), total);
+    moved = true;
+  }
   printLine(std::string(80, '-'));
-  printLine("                          Total Mileage: " + t);
+  line.clear();
+  appendTotalLine(line, formatMiles(total), moved);
+  printLine(line);
   finishPrinting();
+  // However many lines were set out of their columns, the report says so once.
+  if (moved) reportFileError(FileErrorKind::OtherFailure, OtherCause::ReportLayout);
 
   setColor(0, 0);
   printCenteredLine(9, printBoxTop);

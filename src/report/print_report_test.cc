@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/distance_text.h"
+#include "console/file_errors.h"
 #include "console/memory_console.h"
 #include "console/printer.h"
 #include "report/report.h"
@@ -28,25 +30,11 @@ const std::string kPrinterFailed = " Printer Error,  Check printer and setting! 
 /// The middle row of the notice box once it is wiped: the walls and blanks, in black.
 const std::string kWipedSide = "\xBA" + std::string(30, ' ') + "\xBA";
 
-/// The memory console, keeping the row-25 message each failure report showed.
-class MessageConsole : public MemoryConsole {
- public:
-  std::vector<std::string> messages;
-
- protected:
-  void ring() override {
-    MemoryConsole::ring();
-    rang_ = true;
-  }
-  std::string nextKey(bool wait) override {
-    if (rang_) messages.push_back(text(25, 17, 46));
-    rang_ = false;
-    return MemoryConsole::nextKey(wait);
-  }
-
- private:
-  bool rang_ = false;
-};
+/// The messages shown since the first said ones.
+std::vector<std::string> newMessages(const MemoryConsole& con, size_t said) {
+  const std::vector<std::string> all = con.messages();
+  return std::vector<std::string>(all.begin() + static_cast<long>(said), all.end());
+}
 
 class PrintReportTest : public ::testing::Test {
  protected:
@@ -72,7 +60,7 @@ class PrintReportTest : public ::testing::Test {
     return out;
   }
 
-  MessageConsole con;
+  MemoryConsole con;  // notes the row-25 message of each failure report
   FixedClock clock{"03-31-1991"};
   RecordingPrinter printer;
 };
@@ -109,94 +97,192 @@ struct LineCase {
   const char* what;
   TripRecord record;
   std::string line;
+  bool moved;  ///< set out of the Part's columns, which the report says once
 };
 
 std::string blanks(int n) { return std::string(n, ' '); }
 const std::string kDate = "01-15-1991", kOdo1 = "00012345.6", kOdo2 = "00012357.1";
 const std::string kDates = "  " + kDate + "  " + kOdo1 + "  " + kOdo2;  // columns 35 to 70
 const std::string kFull = "Northwind Traders Regional Office.";         // 34 characters
+/// The three columns with one blank in front of each, where they are closed up the most.
+const std::string kDatesClosed = " " + kDate + " " + kOdo1 + " " + kOdo2;
+const std::string kLoaded = "Acme" + blanks(30);  // a destination as a load leaves it
+const std::string kMoved = " Figure Too Wide,  Report columns were moved! ";
 
-TEST_F(PrintReportTest, RecordLineLayout) {
-  const LineCase cases[] = {
-      {"blank and 12.5",
-       {"Acme", kDate, kOdo1, kOdo2, " 12.5"},
-       blanks(30) + "Acme" + kDates + "   12.5"},
-      {"blank and 7",
-       {"Acme", kDate, kOdo1, kOdo2, " 7"},
-       blanks(30) + "Acme" + kDates + "    7.0"},
-      {"empty miles", {"Acme", kDate, kOdo1, kOdo2, ""}, blanks(30) + "Acme" + kDates + "     .0"},
-      {"negative", {"Acme", kDate, kOdo1, kOdo2, "-3.5"}, blanks(30) + "Acme" + kDates + "   -3.5"},
-      {"seven characters",
-       {"Acme", kDate, kOdo1, kOdo2, " 1234.5"},
-       blanks(30) + "Acme" + kDates + " 1234.5"},
-      {"loaded padded miles",
-       {"Acme", kDate, kOdo1, kOdo2, " 12.5     "},
-       blanks(30) + "Acme" + kDates + "   12.5"},
-      {"loaded padded whole miles",
-       {"Acme", kDate, kOdo1, kOdo2, " 7        "},
-       blanks(30) + "Acme" + kDates + "    7.0"},
-      {"loaded destination",
-       {"Acme" + blanks(30), kDate, kOdo1, kOdo2, " 12.5"},
-       "Acme" + blanks(30) + kDates + "   12.5"},
-      {"typed full destination", {kFull, kDate, kOdo1, kOdo2, " 12.5"}, kFull + kDates + "   12.5"},
-      {"wide: 10,000 and more",
-       {"Acme", kDate, kOdo1, kOdo2, " 12345.67"},
-       blanks(30) + "Acme" + kDates + " 12345.6"},
-      {"wide: to column 80",
-       {"Acme", kDate, kOdo1, kOdo2, "-9999999"},
-       blanks(30) + "Acme" + kDates + "-9999999.0"},
-      {"wide: loaded ten digits",
-       {kFull, kDate, kOdo1, kOdo2, "1234567890"},
-       kFull + "  " + kDate + " " + kOdo1 + " " + kOdo2 + "1234567890.0"},
-  };
-  for (const LineCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    SetUp();
-    printer = RecordingPrinter();
-    add(c.record);
-    printReport();
-    ASSERT_EQ(lines().size(), 7u);
-    EXPECT_EQ(lines()[4], c.line);
-    EXPECT_LE(lines()[4].size(), 80u);
-    EXPECT_EQ(con.bells(), 0);  // a wide distance is no failure
-  }
-}
+class RecordLine : public PrintReportTest, public ::testing::WithParamInterface<LineCase> {};
 
-TEST_F(PrintReportTest, ExponentDistancesLineLayout) {
-  const LineCase cases[] = {
-      {"small",
-       {"Acme", kDate, kOdo1, kOdo2, " 9.997559E-02"},
-       blanks(30) + "Acme" + kDates + "     .0"},
-      // 11 characters: the destination's blanks give way, the columns stay.
-      {"large, typed destination",
-       {"Acme", kDate, kOdo1, kOdo2, " 1.234568E+07"},
-       blanks(29) + "Acme" + kDates + " 12345680.0"},
-      // No blanks there: the gaps between the columns close up, from the right.
-      {"large, full destination",
-       {kFull, kDate, kOdo1, kOdo2, " 1.234568E+07"},
-       kFull + "  " + kDate + "  " + kOdo1 + " " + kOdo2 + " 12345680.0"},
-      {"large, loaded destination",
-       {"Acme" + blanks(30), kDate, kOdo1, kOdo2, "-1.234568E+07"},
-       "Acme" + blanks(30) + "  " + kDate + "  " + kOdo1 + " " + kOdo2 + "-12345680.0"},
-  };
-  for (const LineCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    SetUp();
-    printer = RecordingPrinter();
-    add(c.record);
-    printReport();
-    ASSERT_EQ(lines().size(), 7u);
-    EXPECT_EQ(lines()[4], c.line);
-    EXPECT_EQ(con.bells(), 0);
-  }
-  // Too long for any squeezing: the whole figure, on a longer line.
-  SetUp();
-  printer = RecordingPrinter();
-  add({kFull, kDate, kOdo1, kOdo2, " 3.402823E+38"});
+TEST_P(RecordLine, StandsInItsColumnsOrIsMovedAndSaidSoOnce) {
+  const LineCase& c = GetParam();
+  add(c.record);
   printReport();
-  EXPECT_EQ(lines()[4], kFull + " " + kDate + " " + kOdo1 + " " + kOdo2 +
-                            " 340282300000000000000000000000000000000.0");
+  ASSERT_EQ(lines().size(), 7u);
+  EXPECT_EQ(lines()[4], c.line);
+  EXPECT_EQ(lines()[4].size(), c.line.size());
+  const std::vector<std::string> said =
+      c.moved ? std::vector<std::string>{kMoved} : std::vector<std::string>{};
+  EXPECT_EQ(con.messages(), said);
+  EXPECT_EQ(con.bells(), c.moved ? 1 : 0);
 }
+
+// Each line's length: 34 + 36 + 7 = 77 in the Part's columns. A wide figure first
+// takes columns 78 to 80, then the destination's blanks, then the gaps of the
+// date and odometer columns down to one blank; past that the line goes whole.
+INSTANTIATE_TEST_SUITE_P(
+    Columns, RecordLine,
+    ::testing::Values(
+        LineCase{"blank and 12.5",
+                 {"Acme", kDate, kOdo1, kOdo2, " 12.5"},
+                 blanks(30) + "Acme" + kDates + "   12.5",
+                 false},
+        LineCase{"blank and 7",
+                 {"Acme", kDate, kOdo1, kOdo2, " 7"},
+                 blanks(30) + "Acme" + kDates + "    7.0",
+                 false},
+        LineCase{"empty miles",
+                 {"Acme", kDate, kOdo1, kOdo2, ""},
+                 blanks(30) + "Acme" + kDates + "     .0",
+                 false},
+        LineCase{"negative",
+                 {"Acme", kDate, kOdo1, kOdo2, "-3.5"},
+                 blanks(30) + "Acme" + kDates + "   -3.5",
+                 false},
+        LineCase{"seven characters",
+                 {"Acme", kDate, kOdo1, kOdo2, " 1234.5"},
+                 blanks(30) + "Acme" + kDates + " 1234.5",
+                 false},
+        LineCase{"loaded padded miles",
+                 {"Acme", kDate, kOdo1, kOdo2, " 12.5     "},
+                 blanks(30) + "Acme" + kDates + "   12.5",
+                 false},
+        LineCase{"loaded padded whole miles",
+                 {"Acme", kDate, kOdo1, kOdo2, " 7        "},
+                 blanks(30) + "Acme" + kDates + "    7.0",
+                 false},
+        LineCase{"loaded destination",
+                 {kLoaded, kDate, kOdo1, kOdo2, " 12.5"},
+                 kLoaded + kDates + "   12.5",
+                 false},
+        LineCase{"typed full destination",
+                 {kFull, kDate, kOdo1, kOdo2, " 12.5"},
+                 kFull + kDates + "   12.5",
+                 false},
+        // 7 characters without a blank: the figure moves one column right, 78 in all.
+        LineCase{"seven characters, negative",
+                 {"Acme", kDate, kOdo1, kOdo2, "-1234.5"},
+                 blanks(30) + "Acme" + kDates + " -1234.5",
+                 true},
+        // 8 characters, its own blank in front: 78.
+        LineCase{"10,000 and more",
+                 {"Acme", kDate, kOdo1, kOdo2, " 12345.67"},
+                 blanks(30) + "Acme" + kDates + " 12345.6",
+                 true},
+        // 8 characters and a blank: 79.
+        LineCase{"reversed readings",
+                 {"Acme", kDate, kOdo2, kOdo1, "-12345.6"},
+                 blanks(30) + "Acme" + "  " + kDate + "  " + kOdo2 + "  " + kOdo1 + " -12345.6",
+                 true},
+        // 10 characters and a blank: 81, one over, from the destination's 30 blanks.
+        LineCase{"ten characters",
+                 {"Acme", kDate, kOdo1, kOdo2, "99999999.9"},
+                 blanks(29) + "Acme" + kDates + " 99999999.9",
+                 true},
+        LineCase{"ten characters, negative",
+                 {"Acme", kDate, kOdo1, kOdo2, "-9999999"},
+                 blanks(29) + "Acme" + kDates + " -9999999.0",
+                 true},
+        // A loaded destination gives the blanks after its text: 81, one of its 30.
+        LineCase{"ten characters, loaded destination",
+                 {kLoaded, kDate, kOdo1, kOdo2, "99999999.9"},
+                 "Acme" + blanks(29) + kDates + " 99999999.9",
+                 true},
+        // 12 characters and a blank: 83, three over.
+        LineCase{"twelve characters",
+                 {"Acme", kDate, kOdo1, kOdo2, "9999999999"},
+                 blanks(27) + "Acme" + kDates + " 9999999999.0",
+                 true},
+        // No blanks in the destination: 83, the three gaps down to one blank each.
+        LineCase{"twelve characters, full destination",
+                 {kFull, kDate, kOdo1, kOdo2, "1234567890"},
+                 kFull + kDatesClosed + " 1234567890.0",
+                 true},
+        // 42 characters, its own blank first: 112, 32 over; 30 blanks of the destination and
+        // two of the gaps, from the right.
+        LineCase{"1E38, typed destination",
+                 {"Acme", kDate, kOdo1, kOdo2, "1E38"},
+                 "Acme  " + kDate + " " + kOdo1 + " " + kOdo2 + " 1" + std::string(38, '0') + ".0",
+                 true},
+        LineCase{"1E38, loaded destination",
+                 {kLoaded, kDate, kOdo1, kOdo2, "1E38"},
+                 "Acme  " + kDate + " " + kOdo1 + " " + kOdo2 + " 1" + std::string(38, '0') + ".0",
+                 true},
+        // 112 with no destination blanks: closed up to 109 and sent whole.
+        LineCase{"largest, full destination",
+                 {kFull, kDate, kOdo1, kOdo2, " 3.402823E+38"},
+                 kFull + kDatesClosed + " 3402823" + std::string(32, '0') + ".0",
+                 true},
+        // Exponent texts print their value in plain notation.
+        LineCase{"small exponent",
+                 {"Acme", kDate, kOdo1, kOdo2, " 9.997559E-02"},
+                 blanks(30) + "Acme" + kDates + "     .0",
+                 false},
+        // 11 characters with a blank: 81.
+        LineCase{"large exponent, typed destination",
+                 {"Acme", kDate, kOdo1, kOdo2, " 1.234568E+07"},
+                 blanks(29) + "Acme" + kDates + " 12345680.0",
+                 true},
+        LineCase{"large exponent, full destination",
+                 {kFull, kDate, kOdo1, kOdo2, " 1.234568E+07"},
+                 kFull + "  " + kDate + "  " + kOdo1 + " " + kOdo2 + " 12345680.0",
+                 true},
+        // 11 characters and a blank: 82, two of the destination's blanks after its text.
+        LineCase{"large exponent, loaded destination",
+                 {kLoaded, kDate, kOdo1, kOdo2, "-1.234568E+07"},
+                 "Acme" + blanks(28) + kDates + " -12345680.0",
+                 true},
+        // Control codes print as blanks, wherever they are in a field.
+        LineCase{"control codes in a typed destination",
+                 {"A\tB\x1b"
+                  "E\x0c",
+                  kDate, kOdo1, kOdo2, " 12.5"},
+                 blanks(28) + "A B E " + kDates + "   12.5",
+                 false},
+        LineCase{"line end in a loaded destination",
+                 {"Split\r\nLine" + blanks(23), kDate, kOdo1, kOdo2, " 12.5"},
+                 "Split  Line" + blanks(23) + kDates + "   12.5",
+                 false},
+        LineCase{"every control code",
+                 {std::string("\x00\x01\x1f\x7f", 4) + "Zed",
+                  std::string("01-15\x00"
+                              "1991",
+                              10),
+                  "0001\x1b"
+                  "345.6",
+                  kOdo2,
+                  "\x0c"
+                  "12.5"},
+                 blanks(27) + "    Zed" + "  01-15 1991  0001 345.6  " + kOdo2 + "   12.5",
+                 false},
+        // Moved, and with control codes: the same blanks for them.
+        LineCase{"line end in a loaded destination, ten characters",
+                 {"Split\r\nLine" + blanks(23), kDate, kOdo1, kOdo2, "99999999.9"},
+                 "Split  Line" + blanks(22) + kDates + " 99999999.9",
+                 true},
+        LineCase{"control codes among a loaded destination's blanks",
+                 {"Acme\x1b" + blanks(20) + "\x7f" + blanks(8), kDate, kOdo1, kOdo2, "99999999.9"},
+                 "Acme" + blanks(29) + kDates + " 99999999.9",
+                 true},
+        // Codes 128 to 255 go to the printer as they are; the printer writes them.
+        LineCase{"code page 437",
+                 {"Caf\x82 M\x81nchen", kDate, kOdo1, kOdo2, " 12.5"},
+                 blanks(22) + "Caf\x82 M\x81nchen" + kDates + "   12.5",
+                 false}),
+    [](const auto& info) {
+      std::string name;
+      for (char ch : std::string(info.param.what)) {
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+      }
+      return name;
+    });
 
 TEST_F(PrintReportTest, EmptyTable) {
   printReport();
@@ -269,6 +355,100 @@ TEST_F(PrintReportTest, TotalInExponentFormPrintsPlain) {
   }
 }
 
+struct TotalCase {
+  const char* what;
+  std::vector<const char*> miles;
+  std::string line;
+};
+
+// 26 + 14 + 2 + 41 = 83 for the largest total: three of the 26 blanks go.
+TEST_F(PrintReportTest, TotalTooWideIsClosedUpAndTheLargestValueStandsForOneBeyondTheRange) {
+  const TotalCase cases[] = {
+      {"beyond the range",
+       {" 3E38", " 3E38"},
+       blanks(23) + "Total Mileage:  3402823" + std::string(32, '0') + ".0"},
+      {"beyond the range, negative",
+       {"-3E38", "-3E38"},
+       blanks(23) + "Total Mileage: -3402823" + std::string(32, '0') + ".0"},
+      {"within the range",
+       {" 1.5E38", " 1.5E38"},
+       blanks(23) + "Total Mileage:  3" + std::string(38, '0') + ".0"},
+      // 26 + 14 + 2 + 40 = 82.
+      {"one digit fewer",
+       {" 1E37"},
+       blanks(24) + "Total Mileage:  1" + std::string(37, '0') + ".0"},
+  };
+  for (const TotalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    printer = RecordingPrinter();
+    const size_t said = con.messages().size();
+    for (const char* m : c.miles) add({"Acme", kDate, kOdo1, kOdo2, m});
+    printReport();
+    EXPECT_EQ(lines().back(), c.line);
+    EXPECT_EQ(lines().back().size(), 80u);
+    // The wide records and the total together: one report.
+    EXPECT_EQ(newMessages(con, said),
+              std::vector<std::string>{kMoved});
+  }
+}
+
+TEST_F(PrintReportTest, ManyWideFiguresAreSaidOnceAtTheEnd) {
+  for (int n = 1; n <= 50; ++n) add({"Acme", kDate, kOdo1, kOdo2, n % 2 ? "-12345.6" : " 12.5"});
+  printer.failLine(5);  // the first record: a printer failure, reported as it happens
+  printReport();
+  EXPECT_EQ(printer.offered(), 56);
+  const std::string failed = kPrinterFailed;
+  EXPECT_EQ(con.messages(), (std::vector<std::string>{failed, kMoved}));
+  EXPECT_EQ(lines()[4], blanks(30) + "Acme" + kDates + "   12.5");  // record 2
+  EXPECT_EQ(lines()[5], blanks(30) + "Acme" + kDates + " -12345.6");
+}
+
+TEST_F(PrintReportTest, PrinterThatFailsEveryLineIsReportedOnceAndEveryLineIsTried) {
+  for (int n = 1; n <= 2000; ++n) add({"Acme", kDate, kOdo1, kOdo2, " 1.5"});
+  for (int n = 1; n <= 2006; ++n) printer.failLine(n);
+  const int before = failureReports();
+  printReport();
+  EXPECT_EQ(printer.offered(), 2006);
+  EXPECT_TRUE(printer.sent().empty());
+  EXPECT_EQ(failureReports() - before, 2006);  // each failure counted, one shown
+  EXPECT_EQ(con.messages(), std::vector<std::string>{
+                              kPrinterFailed});
+  EXPECT_EQ(con.bells(), 1);
+}
+
+TEST_F(PrintReportTest, ReportOf2000RecordsReachesThePrinterInThreeSends) {
+  struct Sizes : RecordingPrinter {
+    std::vector<size_t> sizes;
+    void send(std::string_view lines, Outcome& outcome) override {
+      sizes.push_back(lines.size());
+      RecordingPrinter::send(lines, outcome);
+    }
+  } sizes;
+  usePrinter(&sizes);
+  for (int n = 1; n <= 2000; ++n) add({"Acme", kDate, kOdo1, kOdo2, " 1.5"});
+  printReport();
+  // 67 + 82 + 80 + 2 = 231 bytes before the records, 79 a record: 826 records fit the first
+  // 65,536 bytes (65,485), 829 the second (65,491), and the last 345 (27,255) go with the
+  // rule (82) and the total line (48 + 2) at the end.
+  EXPECT_EQ(sizes.sizes, (std::vector<size_t>{65485, 65491, 27387}));
+  EXPECT_EQ(sizes.offered(), 2006);
+  EXPECT_EQ(sizes.sent().back(), kTotal + " 3000.0\r\n");
+  EXPECT_EQ(con.bells(), 0);
+}
+
+TEST_F(PrintReportTest, PrinterFaultThatComesBackAfterASentLineIsReportedAgain) {
+  for (int n = 1; n <= 5; ++n) add({"Acme", kDate, kOdo1, kOdo2, " 1.5"});
+  // Records 1 to 3 fail in a row, record 4 goes, record 5 fails; a second report runs anew.
+  printer.failLine(5).failLine(6).failLine(7).failLine(9);
+  printReport();
+  printer.failLine(12).failLine(13);  // the second report's heading and rule
+  printReport();
+  const std::string failed = kPrinterFailed;
+  EXPECT_EQ(con.messages(), std::vector<std::string>(3, failed));
+  EXPECT_EQ(printer.offered(), 22);
+}
+
 TEST_F(PrintReportTest, NoticeBoxWhilePrintingThenWiped) {
   struct ScreenAtFirstLine : RecordingPrinter {
     MemoryConsole* con = nullptr;
@@ -315,7 +495,7 @@ TEST_F(PrintReportTest, FailingLinesAreReportedOnceEachAndTheReportGoesOn) {
   EXPECT_EQ(lines()[1], kHeader);
   EXPECT_EQ(lines()[5], kRule);
   EXPECT_EQ(printer.finishes(), 1);
-  EXPECT_EQ(con.messages, std::vector<std::string>(3, kPrinterFailed));
+  EXPECT_EQ(con.messages(), std::vector<std::string>(3, kPrinterFailed));
   EXPECT_EQ(con.bells(), 3);
   EXPECT_EQ(con.text(10, 24, 32), kWipedSide);  // wiped after the reports
   EXPECT_EQ(con.cell(10, 30).bg, 0);
@@ -328,7 +508,7 @@ TEST_F(PrintReportTest, ReportGivenUpIsReportedOnceAndSendsNothingMore) {
   EXPECT_EQ(printer.offered(), 5);
   EXPECT_EQ(lines().size(), 4u);
   EXPECT_EQ(printer.finishes(), 1);
-  EXPECT_EQ(con.messages, std::vector<std::string>{kPrinterFailed});
+  EXPECT_EQ(con.messages(), std::vector<std::string>{kPrinterFailed});
   EXPECT_EQ(con.bells(), 1);
   EXPECT_EQ(con.text(10, 24, 32), kWipedSide);  // the box wiped as after any report
   EXPECT_EQ(con.cell(10, 30).bg, 0);
@@ -340,7 +520,7 @@ TEST_F(PrintReportTest, FailedPrintCommandIsReportedOnceAtTheEnd) {
   printReport();
   EXPECT_EQ(lines().size(), 7u);
   EXPECT_EQ(con.bells(), 1);
-  EXPECT_EQ(con.messages.size(), 1u);
+  EXPECT_EQ(con.messages().size(), 1u);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ std::string emptyLogReport() {
          "                          Total Mileage:  0.0\r\n";
 }
 
-TEST(Printer, FileSizeLimitFailsEachLinePastItAndTheProgramGoesOn) {
+TEST(Printer, FileSizeLimitFailsTheLinesPastItOnceAndTheProgramGoesOn) {
   PtyOptions options;
   options.inChild = [] {
     struct rlimit limit = {300, 300};
@@ -85,8 +85,11 @@ TEST(Printer, FileSizeLimitFailsEachLinePastItAndTheProgramGoesOn) {
   const int bellsBefore = t.bells();
   t.send("p");
   // 67 + 82 + 80 + 2 bytes for the heading, the rule, the column header and the empty line;
-  // the second rule gets 69 of its 82 to the limit, and the total line none.
-  takePrinterFailures(t, 2, bellsBefore);
+  // the second rule gets 69 of its 82 to the limit, and the total line none: two lines fail
+  // one after the other, one fault, one report.
+  takePrinterFailures(t, 1, bellsBefore);
+  t.drainFor(500ms);
+  EXPECT_EQ(t.bells(), bellsBefore + 1);
   EXPECT_EQ(readFile(t.folder() + "/PRINTER.TXT"), emptyLogReport().substr(0, 300));
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), "");
   quitAndExpectRestored(t);
@@ -120,6 +123,92 @@ TEST(Printer, FifoNobodyReadsIsOneFailureAndTheMenuComesBack) {
   struct stat st {};
   ASSERT_EQ(stat((t.folder() + "/printer.fifo").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log);
+  quitAndExpectRestored(t);
+}
+
+/// A full log: 2,000 trips.
+std::string fullLog() { return trips(2000); }
+
+TEST(Printer, UnreachablePrinterIsOneFailureForA2000RecordReport) {
+  PtyOptions options;
+  options.env = {{"TREKWISE_PRINTER", "no-such-folder/report.prn"}};
+  options.prepare = [](const std::string& folder) {
+    writeFile(folder + "/MILEAGE.TRK", fullLog());
+  };
+  PtyTerminal t(options);
+  reachMenu(t);
+  const int bellsBefore = t.bells();
+  const auto start = Clock::now();
+  t.send("p");
+  ASSERT_TRUE(showsText(t, 25, 17, kPrinterFailure));
+  const long long shown = millisecondsSince(start);
+  // Every one of the 2,006 lines is tried and fails; the report is shown once, and its pause
+  // is the only wait: left alone, the menu comes back after that one pause.
+  ASSERT_TRUE(shows(t, menuScreen(), 10s));
+  const long long back = millisecondsSince(start);
+  t.drainFor(1s);
+  EXPECT_EQ(t.bells(), bellsBefore + 1);
+  std::printf(
+      "unreachable printer, 2,000 records: %d failure report(s), shown %lld ms after P, "
+      "menu back %lld ms after P with nothing pressed\n",
+      t.bells() - bellsBefore, shown, back);
+  EXPECT_FALSE(fileExists(t.folder() + "/no-such-folder"));
+
+  // The same with a key to end the pause.
+  const auto again = Clock::now();
+  t.send("p");
+  takePrinterFailures(t, 1, bellsBefore + 1);
+  std::printf("  with a key at the report: menu back %lld ms after P\n", millisecondsSince(again));
+  t.drainFor(500ms);
+  EXPECT_EQ(t.bells(), bellsBefore + 2);
+  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), fullLog());
+  quitAndExpectRestored(t);
+}
+
+TEST(Printer, ReadOnlyLogOf2000RecordsIsOneFailureAtItsSave) {
+  if (!canRunAsNobody()) GTEST_SKIP() << "a log that cannot be written needs another user";
+  const std::string log = fullLog();
+  PtyOptions options;
+  options.prepare = [&](const std::string& folder) {
+    writeFile(folder + "/MILEAGE.TRK", log);
+    chmod((folder + "/MILEAGE.TRK").c_str(), 0444);
+    chmod(folder.c_str(), 0777);
+  };
+  options.inChild = becomeNobody;
+  PtyTerminal t(options);
+  reachMenu(t);
+  const int bellsBefore = t.bells();
+  // Add Records on a full log: the refusal, then the save of all 2,000 records.
+  t.send("a");
+  const std::string full = " Log Full,  Close out the month to go on!     ";
+  ASSERT_TRUE(showsText(t, 25, 17, full));
+  const auto start = Clock::now();
+  t.send("x");  // ends the refusal's pause; the save starts
+  const std::string unwritable = " Disk Error,  The file could not be written!  ";
+  ASSERT_TRUE(showsText(t, 25, 17, unwritable));
+  const long long shown = millisecondsSince(start);
+  ASSERT_TRUE(shows(t, menuScreen(), 10s));
+  const long long back = millisecondsSince(start);
+  t.drainFor(1s);
+  // The refusal's bell and one failure report.
+  EXPECT_EQ(t.bells(), bellsBefore + 2);
+  std::printf(
+      "read-only log, 2,000 records: %d failure report(s) at the save, shown %lld ms "
+      "after the save began, menu back %lld ms after it with nothing pressed\n",
+      t.bells() - bellsBefore - 1, shown, back);
+
+  // Again, with a key to end the report's pause.
+  t.send("a");
+  ASSERT_TRUE(showsText(t, 25, 17, full));
+  const auto again = Clock::now();
+  t.send("x");
+  expectFailureReport(t, unwritable);
+  ASSERT_TRUE(shows(t, menuScreen()));
+  std::printf("  with a key at the report: menu back %lld ms after the save began\n",
+              millisecondsSince(again));
+  t.drainFor(500ms);
+  EXPECT_EQ(t.bells(), bellsBefore + 4);
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log);
   quitAndExpectRestored(t);
 }
