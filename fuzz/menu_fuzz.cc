@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/fixed_clock.h"
 #include "console/printer.h"
+#include "console/recording_printer.h"
 #include "fuzz_support.h"
 #include "store/memory_record_files.h"
 

@@ -319,20 +319,6 @@ bool SystemPrinter::finish() {
   return ok;
 }
 
-bool RecordingPrinter::sendLine(const std::string& bytes) {
-  ++offered_;
-  if (offered_ == abandonAt_) abandoned_ = true;
-  if (abandoned_ || failing_.count(offered_)) return false;
-  sent_.push_back(bytes);
-  return true;
-}
-
-bool RecordingPrinter::finish() {
-  ++finishes_;
-  abandoned_ = false;
-  return !finishFails_;
-}
-
 void Printer::send(std::string_view lines, Outcome& outcome) {
   while (!lines.empty()) {
     if (abandoned()) return;

@@ -1,5 +1,6 @@
 // The real printer on files and commands, and printLine on the program-wide printer.
 #include "console/printer.h"
+#include "console/recording_printer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

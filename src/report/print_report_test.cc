@@ -14,6 +14,7 @@
 #include "console/file_errors.h"
 #include "console/memory_console.h"
 #include "console/printer.h"
+#include "console/recording_printer.h"
 #include "report/report.h"
 #include "store/trip_table.h"
 
