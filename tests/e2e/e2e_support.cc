@@ -89,6 +89,21 @@ std::string trip(const std::string& destination) {
   return logRecord(destination, "11-05-1993", "00012345.6", "00012400.0", " 54.40039");
 }
 
+void expectLoadSaveAndCloseOutRefused(PtyTerminal& t, const std::string& message) {
+  ASSERT_TRUE(shows(t, titleScreen()));
+  t.send(" ");
+  expectFailureReport(t, message);  // the load
+  ASSERT_TRUE(shows(t, menuScreen()));
+  t.send("a");
+  typeTrip(t, 4, "intruder");
+  t.send("n");
+  expectFailureReport(t, message);  // the save
+  ASSERT_TRUE(shows(t, menuScreen()));
+  t.send("c");
+  expectFailureReport(t, message);  // the close-out
+  ASSERT_TRUE(shows(t, menuScreen()));
+}
+
 namespace {
 constexpr uid_t kNobody = 65534;
 }

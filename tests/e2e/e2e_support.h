@@ -50,6 +50,10 @@ void typeTrip(PtyTerminal& t, int row, const std::string& destination);
 /// The record typeTrip saves for a destination as the editor shows it ("first" as "First").
 std::string trip(const std::string& destination);
 
+/// From the title on: the load, a save of one typed trip and a close-out are each refused with
+/// message, and the menu comes back after each.
+void expectLoadSaveAndCloseOutRefused(PtyTerminal& t, const std::string& message);
+
 /// True when the tests may start the program as nobody (they run as root).
 bool canRunAsNobody();
 /// For PtyOptions::inChild: the program runs as the user nobody, with no groups.

@@ -50,18 +50,7 @@ TEST_P(LogThatIsNotAFile, IsRefusedAtEveryStepAndLeftAsItWas) {
   };
   if (c.asNobody) options.inChild = becomeNobody;
   PtyTerminal t(options);
-  ASSERT_TRUE(shows(t, titleScreen()));
-  t.send(" ");
-  expectFailureReport(t, kNotAFile);  // the load
-  ASSERT_TRUE(shows(t, menuScreen()));
-  t.send("a");
-  typeTrip(t, 4, "kept");
-  t.send("n");
-  expectFailureReport(t, kNotAFile);  // the save
-  ASSERT_TRUE(shows(t, menuScreen()));
-  t.send("c");
-  expectFailureReport(t, kNotAFile);  // the close-out
-  ASSERT_TRUE(shows(t, menuScreen()));
+  expectLoadSaveAndCloseOutRefused(t, kNotAFile);
   t.send("q");
   expectFailureReport(t, kNotAFile);  // Quit tries the failed save once more
   const int status = t.waitForExit(10s);
@@ -95,7 +84,6 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const std::string& log) { return readFile(log + "/inside") == "kept"; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-/// Removes the other entries than MILEAGE.TRK the test above must not find.
 struct SecondCopyCase {
   const char* name;
   bool asNobody;
@@ -134,18 +122,7 @@ TEST_P(SecondCopy, IsRefusedTheFirstCopysLogAndCannotOverwriteIt) {
   }
   if (c.asNobody) second.inChild = becomeNobody;
   PtyTerminal other(second);
-  ASSERT_TRUE(shows(other, titleScreen()));
-  other.send(" ");
-  expectFailureReport(other, kDenied);  // its load
-  ASSERT_TRUE(shows(other, menuScreen()));
-  other.send("a");
-  typeTrip(other, 4, "intruder");
-  other.send("n");
-  expectFailureReport(other, kDenied);  // its save
-  ASSERT_TRUE(shows(other, menuScreen()));
-  other.send("c");
-  expectFailureReport(other, kDenied);  // its close-out
-  ASSERT_TRUE(shows(other, menuScreen()));
+  expectLoadSaveAndCloseOutRefused(other, kDenied);
   EXPECT_EQ(readFile(first.folder() + "/MILEAGE.TRK"), log);
 
   first.send("a");
@@ -166,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      [](const std::string& log, const std::string& link) {
                                        fs::create_hard_link(log, link);
                                      }},
+                      SecondCopyCase{"SameFolder", false, nullptr},
                       SecondCopyCase{"UnreadableFolderAsNobody", true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 

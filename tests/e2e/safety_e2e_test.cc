@@ -1,4 +1,4 @@
-// No trip lost in a real terminal: a second copy in the same folder, and a stop in mid-entry.
+// No trip lost in a real terminal: a stop in mid-entry.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -11,40 +11,6 @@
 
 namespace trek::e2e {
 namespace {
-
-const std::string kDenied = " Permission Denied,  File in use or Read only!";
-
-TEST(Safety, SecondCopyInTheSameFolderIsRefusedAndCannotOverwriteTheLog) {
-  const std::string log = trip("First") + trip("Second");
-  PtyOptions options;
-  options.prepare = [&](const std::string& folder) { writeFile(folder + "/MILEAGE.TRK", log); };
-  PtyTerminal first(options);
-  reachMenu(first);
-
-  PtyOptions sharing;
-  sharing.folder = first.folder();
-  PtyTerminal second(sharing);
-  ASSERT_TRUE(shows(second, titleScreen()));
-  second.send(" ");
-  expectFailureReport(second, kDenied);  // its load
-  ASSERT_TRUE(shows(second, menuScreen()));
-  second.send("a");
-  typeTrip(second, 4, "intruder");
-  second.send("n");
-  expectFailureReport(second, kDenied);  // its save
-  ASSERT_TRUE(shows(second, menuScreen()));
-  second.send("c");
-  expectFailureReport(second, kDenied);  // its close-out
-  ASSERT_TRUE(shows(second, menuScreen()));
-  EXPECT_EQ(readFile(first.folder() + "/MILEAGE.TRK"), log);
-
-  // The first copy keeps the folder and saves as usual.
-  first.send("a");
-  typeTrip(first, 4, "third");
-  first.send("n");
-  ASSERT_TRUE(shows(first, menuScreen()));
-  EXPECT_EQ(readFile(first.folder() + "/MILEAGE.TRK"), log + trip("Third"));
-}
 
 enum class Stop { kHangUpSignal, kTerminateSignal, kTerminalGone };
 
