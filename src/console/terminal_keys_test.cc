@@ -26,7 +26,7 @@ class Utf8Locale : public ::testing::Test {
 
 std::string scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
-struct KeyCase {
+struct SequenceCase {
   const char* name;
   std::string bytes;
   std::string key;  // the key the program reads
@@ -36,7 +36,7 @@ struct KeyCase {
 using TerminalKeys = Utf8Locale;
 
 TEST_F(TerminalKeys, WholeKeys) {
-  const KeyCase cases[] = {
+  const SequenceCase cases[] = {
       {"Enter", "\r", "\r", 1},
       {"Backspace as DEL", "\x7f", "\b", 1},
       {"Backspace as BS", "\b", "\b", 1},
@@ -91,7 +91,7 @@ TEST_F(TerminalKeys, WholeKeys) {
       {"light shade", "\xe2\x96\x91", "\xb0", 3},
       {"box corner", "\xe2\x95\x94", "\xc9", 3},
   };
-  for (const KeyCase& c : cases) {
+  for (const SequenceCase& c : cases) {
     const TerminalKey k = decodeTerminalKey(c.bytes, false);
     EXPECT_EQ(k.kind, TerminalKey::kKey) << c.name;
     EXPECT_EQ(k.key, c.key) << c.name;
