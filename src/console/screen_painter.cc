@@ -189,7 +189,7 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
     cursorShown_ = 0;
   }
   std::array<std::array<bool, kScreenCols>, kScreenRows> known{};
-  if (screenKnown_ && words_.backColourErase) {
+  if (screenKnown_ && words_.backColourErase && gridFillsTerminal_) {
     // A new screen (most cells changed) is drawn faster from a cleared one.
     int changed = 0;
     for (int r = 0; r < kScreenRows; ++r) {
@@ -217,13 +217,14 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
     }
     uint8_t glyph = 0;
     const Pen pen = penOf(common, glyph);
-    setPen(words_.backColourErase ? pen : Pen{}, out);
+    const bool fill = words_.backColourErase && gridFillsTerminal_;
+    setPen(fill ? pen : Pen{}, out);
     out += words_.clear;
     row_ = col_ = 0;
     for (int r = 0; r < kScreenRows; ++r) {
       for (int c = 0; c < kScreenCols; ++c) {
         uint8_t g = 0;
-        known[r][c] = words_.backColourErase && penOf(cells[r][c], g) == pen && glyphs_[g] == " ";
+        known[r][c] = fill && penOf(cells[r][c], g) == pen && glyphs_[g] == " ";
         if (known[r][c]) shownCell_[r][c] = cells[r][c];
       }
     }

@@ -48,6 +48,11 @@ class ScreenPainter {
   void paintNotice(const std::string& text, std::string& out);
   /// The cursor to the start of the terminal's last row, where a shell goes on after a program.
   std::string moveToLastRow(int rows);
+  /// The terminal's size: where it is larger than the grid, a clear leaves the cells around the
+  /// grid in the terminal's own colours.
+  void setTerminalSize(int rows, int cols) {
+    gridFillsTerminal_ = rows == kScreenRows && cols == kScreenCols;
+  }
   /// The terminal's contents are unknown (a resize, a notice drawn over them): the next paint
   /// draws every cell.
   void forgetScreen();
@@ -74,6 +79,7 @@ class ScreenPainter {
   std::string quickReset_;  // the reset's attribute part alone, once the whole one has gone
   CellGrid shownCell_{};    // what the terminal shows, where screenKnown_
   bool screenKnown_ = false;
+  bool gridFillsTerminal_ = true;
   Pen pen_;
   bool penKnown_ = false;
   bool resetSent_ = false;

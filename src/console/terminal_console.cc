@@ -272,6 +272,7 @@ void TerminalScreen::takeTerminalSize() {
   }
   tooSmall_ = rows_ < kScreenRows || cols_ < kScreenCols;
   noticeShown_ = false;
+  painter_.setTerminalSize(rows_, cols_);
   painter_.forgetScreen();
   dirty_ = true;
 }

@@ -276,8 +276,13 @@ TEST(Terminal, LargerTerminalHasTheScreenAtTheTopLeft) {
   options.cols = 100;
   PtyTerminal t(options);
   ASSERT_TRUE(shows(t, titleScreen()));
-  for (int row = 1; row <= 30; ++row) EXPECT_EQ(t.cell(row, 81).ch, U' ');
+  // Around the screen the terminal keeps its own colours.
+  for (int row = 1; row <= 30; ++row) {
+    EXPECT_EQ(t.cell(row, 81).ch, U' ');
+    EXPECT_EQ(t.cell(row, 81).bg, -1) << row;
+  }
   EXPECT_EQ(t.text(26, 1, 100), std::string(100, ' '));
+  for (int col = 1; col <= 100; ++col) EXPECT_EQ(t.cell(26, col).bg, -1) << col;
 }
 
 TEST(Terminal, EightColourTerminalShowsBrightColoursInBold) {
