@@ -239,8 +239,13 @@ std::string formatMiles(float value) { return milesText(value, false); }
 
 std::string formatMilesPlain(float value) { return milesText(value, true); }
 
-bool readNumber(const std::string& text, float& value) {
+namespace {
+
+/// The number reader; exponentForm says whether the number has an exponent (a letter E or D
+/// after its digits).
+bool readNumberForm(const std::string& text, float& value, bool& exponentForm) {
   value = 0.0f;
+  exponentForm = false;
   Cursor cur{text.data(), text.data() + text.size()};
   int c = cur.peek();
   if (c == '&') return readBasedWhole(cur, value);
@@ -287,6 +292,7 @@ bool readNumber(const std::string& text, float& value) {
   bool wholeDigits = !sawPoint;
 
   if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+    exponentForm = sawDigit;
     wholeDigits = false;
     cur.next();
     bool exponentNegative = false;
@@ -347,9 +353,21 @@ bool readNumber(const std::string& text, float& value) {
   return true;
 }
 
-float parseMiles(const std::string& text) {
+}  // namespace
+
+bool readNumber(const std::string& text, float& value) {
+  bool exponentForm;
+  return readNumberForm(text, value, exponentForm);
+}
+
+float parseMiles(const std::string& text, bool& exponentForm) {
   float value;
-  return readNumber(text, value) ? value : 0.0f;
+  return readNumberForm(text, value, exponentForm) ? value : 0.0f;
+}
+
+float parseMiles(const std::string& text) {
+  bool exponentForm;
+  return parseMiles(text, exponentForm);
 }
 
 std::string milesForLogFile(const std::string& miles) {

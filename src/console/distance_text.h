@@ -22,6 +22,9 @@ std::string formatMilesPlain(float value);
 /// and in place of a value below the smallest normal 32-bit value. Always
 /// finite.
 float parseMiles(const std::string& text);
+/// parseMiles, telling also whether the number is written with an exponent
+/// (a letter E or D after its digits).
+float parseMiles(const std::string& text, bool& exponentForm);
 
 /// The number reader itself: false (and value 0) when the text cannot be read
 /// as a number: a "%" or "&" after a number that does not allow it, or a

@@ -76,19 +76,6 @@ std::string_view inUtf8(std::string_view bytes, std::string& out) {
   return out;
 }
 
-/// Reaps the child within time, whether or not a stop is pending: the bounded wait after
-/// the child was told to end.
-bool reapWithin(pid_t pid, SteadyClock::duration time, int& status) {
-  const auto deadline = SteadyClock::now() + time;
-  for (;;) {
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) return true;
-    if (r < 0 && errno != EINTR) return false;
-    if (SteadyClock::now() >= deadline) return false;
-    ::poll(nullptr, 0, 5);
-  }
-}
-
 /// Ends the process group a print command leads and reaps the command: SIGTERM first (with
 /// SIGCONT, for a command stopped by trying to read the terminal), SIGKILL for whatever is
 /// still there once the command has ended or its time is up.
@@ -96,9 +83,10 @@ void endGroup(pid_t leader) {
   ::kill(-leader, SIGTERM);
   ::kill(-leader, SIGCONT);
   int status = 0;
-  const bool reaped = reapWithin(leader, kEndingTime, status);
+  // Waited for whether or not a stop is pending: the command has been told to end.
+  const bool reaped = waitForChild(leader, SteadyClock::now() + kEndingTime, status, true);
   ::kill(-leader, SIGKILL);
-  if (!reaped) reapWithin(leader, kEndingTime, status);
+  if (!reaped) waitForChild(leader, SteadyClock::now() + kEndingTime, status, true);
 }
 
 /// Starts /bin/sh -c command with its standard input reading from fd in, and

@@ -233,6 +233,7 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
       const Cell& cell = cells[r][c];
+      if (known[r][c] && cell == shownCell_[r][c]) continue;
       if (known[r][c]) {
         uint8_t a = 0, b = 0;
         const Pen want = penOf(cell, a);

@@ -90,16 +90,17 @@ WaitResult waitForDescriptor(int fd, short events, SteadyClock::time_point deadl
   }
 }
 
-bool waitForChild(pid_t pid, SteadyClock::time_point deadline, int& status) {
+bool waitForChild(pid_t pid, SteadyClock::time_point deadline, int& status, bool evenWhenStopping) {
   // A child's end has no descriptor to poll here; it is looked for every 10 ms.
   using namespace std::chrono_literals;
   for (;;) {
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == pid) return true;
     if (r < 0 && errno != EINTR) return false;
-    if (stopSignal || SteadyClock::now() >= deadline) return false;
+    const bool stopping = stopSignal && !evenWhenStopping;
+    if (stopping || SteadyClock::now() >= deadline) return false;
     const auto next = std::min(deadline, SteadyClock::now() + 10ms);
-    if (wakeRead >= 0) {
+    if (wakeRead >= 0 && !evenWhenStopping) {
       waitForDescriptor(wakeRead, POLLIN, next);
       drainWakePipe();
     } else {

@@ -38,7 +38,9 @@ WaitResult waitForDescriptor(int fd, short events, SteadyClock::time_point deadl
                              short* revents = nullptr);
 
 /// Waits for a child to end, until the deadline or a stop; true when it was reaped, with its
-/// wait status in status.
-bool waitForChild(pid_t pid, SteadyClock::time_point deadline, int& status);
+/// wait status in status. evenWhenStopping waits to the deadline whatever a stop says: the
+/// short wait for a child that has been told to end.
+bool waitForChild(pid_t pid, SteadyClock::time_point deadline, int& status,
+                  bool evenWhenStopping = false);
 
 }  // namespace trek

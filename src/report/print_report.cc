@@ -24,33 +24,6 @@ namespace {
 
 constexpr size_t kLineWidth = 80;  ///< the printer's width
 
-bool isSkippedBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-/// Whether the number at the start of text, read as parseMiles reads it, is
-/// written with an exponent.
-bool hasExponent(const std::string& text) {
-  size_t i = 0;
-  auto skip = [&] {
-    while (i < text.size() && isSkippedBlank(text[i])) ++i;
-  };
-  skip();
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  bool digit = false, point = false;
-  for (skip(); i < text.size(); ++i, skip()) {
-    char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (i >= text.size() || !digit) return false;
-  char c = text[i];
-  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
-}
-
 bool printsAsBlank(unsigned char c) { return c <= ' ' || c == 127; }
 
 // Eight characters at a time, for the blanks that pad loaded fields and the control codes
@@ -78,11 +51,12 @@ struct Piece {
 };
 
 /// The distance text as the report prints it (printedDistance), without
-/// copying it: scratch holds the plain notation of an exponent text.
-Piece printedPiece(const std::string& text, std::string& scratch) {
+/// copying it: scratch holds the plain notation of a text with an exponent,
+/// whose value is miles.
+Piece printedPiece(const std::string& text, float miles, bool exponentForm, std::string& scratch) {
   std::string_view v = text;
-  if (hasExponent(text)) {
-    scratch = formatMilesPlain(parseMiles(text));
+  if (exponentForm) {
+    scratch = formatMilesPlain(miles);
     v = scratch;
   }
   const size_t p = v.find('.');
@@ -181,15 +155,16 @@ void layOut(std::string& out, const Piece* text, const size_t* pad, size_t count
 
 constexpr size_t kColumnWidth[] = {34, 12, 12, 12, 7};
 
-/// Appends the printed line of record n: five columns, each text right-aligned
-/// in its width. moved is set for a text wider than its column or columns
-/// that had to move.
-void appendRecordLine(std::string& out, int n, std::string& scratch, bool& moved) {
+/// Appends the printed line of record n, whose miles text reads as miles: five
+/// columns, each text right-aligned in its width. moved is set for a text
+/// wider than its column or columns that had to move.
+void appendRecordLine(std::string& out, int n, float miles, bool exponentForm, std::string& scratch,
+                      bool& moved) {
   const Piece text[] = {{tripTable.destination[n], {}},
                         {tripTable.date[n], {}},
                         {tripTable.odometer1[n], {}},
                         {tripTable.odometer2[n], {}},
-                        printedPiece(tripTable.miles[n], scratch)};
+                        printedPiece(tripTable.miles[n], miles, exponentForm, scratch)};
   size_t pad[kMaxColumns];
   for (size_t i = 0; i < kMaxColumns; ++i) {
     const size_t width = text[i].size();
@@ -201,11 +176,13 @@ void appendRecordLine(std::string& out, int n, std::string& scratch, bool& moved
 
 /// Appends the total line: the label after 26 blanks, then a blank and the
 /// total as printedDistance writes it.
-void appendTotalLine(std::string& out, const std::string& total, bool& moved) {
+void appendTotalLine(std::string& out, float total, bool& moved) {
+  const std::string text = formatMiles(total);
   std::string scratch;
-  const Piece text[] = {{"Total Mileage:", {}}, printedPiece(total, scratch)};
+  const Piece pieces[] = {{"Total Mileage:", {}},
+                          printedPiece(text, total, text.find('E') != std::string::npos, scratch)};
   const size_t pad[] = {26, 1};
-  layOut(out, text, pad, 2, moved);
+  layOut(out, pieces, pad, 2, moved);
 }
 
 }  // namespace
@@ -221,8 +198,10 @@ std::string cutToOneDecimal(const std::string& text) {
 }
 
 std::string printedDistance(const std::string& text) {
+  bool exponentForm = false;
+  const float miles = parseMiles(text, exponentForm);
   std::string scratch;
-  const Piece p = printedPiece(text, scratch);
+  const Piece p = printedPiece(text, miles, exponentForm, scratch);
   return std::string(p.head) += p.tail;
 }
 
@@ -244,10 +223,13 @@ void printReport() {
   std::string line, scratch;
   float total = 0.0f;
   for (int n = 1; n <= recordCount; ++n) {
+    // The miles text is read once, for its printed figure and for the total.
+    bool exponentForm = false;
+    const float miles = parseMiles(tripTable.miles[n], exponentForm);
     line.clear();
-    appendRecordLine(line, n, scratch, moved);
+    appendRecordLine(line, n, miles, exponentForm, scratch, moved);
     printLine(line);
-    total += parseMiles(tripTable.miles[n]);
+    total += miles;
     // A sum smaller than the smallest normal 32-bit value counts as none.
     if (std::fabs(total) < std::numeric_limits<float>::min()) total = 0.0f;
   }
@@ -258,7 +240,7 @@ void printReport() {
   }
   printLine(std::string(80, '-'));
   line.clear();
-  appendTotalLine(line, formatMiles(total), moved);
+  appendTotalLine(line, total, moved);
   printLine(line);
   finishPrinting();
   // However many lines were set out of their columns, the report says so once.

@@ -138,58 +138,56 @@ char fileBytes[kMaxRecords * kRecordBytes];
 
 char* recordBytes(int n) { return fileBytes + static_cast<size_t>(n - 1) * kRecordBytes; }
 
-/// Reads records first to last into fileBytes in one call. When it fails, the
-/// record it failed at and each one after it are read on their own, so that
-/// every record that cannot be read is known: it is reported and shows as
-/// blanks.
-void readRun(RecordFiles& files, int first, int last) {
+/// Reads or writes records first to last of fileBytes in one call of transfer
+/// (first, count, done). When it fails, the record it failed at is reported
+/// and each record after it goes on its own, so that every record that could
+/// not be read or stored is known: each is reported, and failed(n) is told.
+template <typename Transfer, typename Failed>
+void transferRun(FileOp op, int first, int last, Transfer transfer, Failed failed) {
   int done = 0;
-  const int error = files.readRecords(first, last - first + 1, recordBytes(first), done);
+  const int error = transfer(first, last - first + 1, done);
   if (error == 0) {
     stepSucceeded();
     return;
   }
   done = std::clamp(done, 0, last - first);
   if (done > 0) stepSucceeded();
-  int failed = first + done;
-  int failure = error;
-  for (;;) {
-    reportFileFailure(FileOp::Read, failure);
-    std::memset(recordBytes(failed), ' ', kRecordBytes);  // an unreadable record shows as blanks
-    unreadable[failed] = true;
-    // The records after the failed one, one at a time.
-    failure = 0;
-    while (failure == 0 && ++failed <= last) {
-      int one = 0;
-      failure = files.readRecords(failed, 1, recordBytes(failed), one);
-      if (failure == 0) stepSucceeded();
-    }
-    if (failure == 0) return;
-  }
-}
-
-/// Writes records first to last from fileBytes in one call. When it fails,
-/// the record it failed at is reported, and each one after it is written on
-/// its own, so that every record that is not stored is known and reported.
-void writeRun(RecordFiles& files, int first, int last) {
-  int done = 0;
-  const int error = files.writeRecords(first, last - first + 1, recordBytes(first), done);
-  if (error == 0) {
-    stepSucceeded();
-    return;
-  }
-  done = std::clamp(done, 0, last - first);
-  if (done > 0) stepSucceeded();
-  reportFileFailure(FileOp::Write, error);
-  // Each record goes to its own place, whether the one before was stored or not.
+  reportFileFailure(op, error);
+  failed(first + done);
   for (int n = first + done + 1; n <= last; ++n) {
     int one = 0;
-    if (int failure = files.writeRecords(n, 1, recordBytes(n), one)) {
-      reportFileFailure(FileOp::Write, failure);
+    if (int failure = transfer(n, 1, one)) {
+      reportFileFailure(op, failure);
+      failed(n);
     } else {
       stepSucceeded();
     }
   }
+}
+
+/// Reads records first to last into fileBytes; a record that cannot be read
+/// shows as blanks.
+void readRun(RecordFiles& files, int first, int last) {
+  transferRun(
+      FileOp::Read, first, last,
+      [&](int n, int count, int& done) {
+        return files.readRecords(n, count, recordBytes(n), done);
+      },
+      [](int n) {
+        std::memset(recordBytes(n), ' ', kRecordBytes);
+        unreadable[n] = true;
+      });
+}
+
+/// Writes records first to last from fileBytes, each to its own place whether
+/// the one before was stored or not.
+void writeRun(RecordFiles& files, int first, int last) {
+  transferRun(
+      FileOp::Write, first, last,
+      [&](int n, int count, int& done) {
+        return files.writeRecords(n, count, recordBytes(n), done);
+      },
+      [](int) {});
 }
 
 }  // namespace

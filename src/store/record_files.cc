@@ -55,15 +55,17 @@ int PosixRecordFiles::open(const std::string& name, Access access, bool& created
   // Only a regular file is a log. Opening a FIFO would wait for a writer and
   // opening a device can have effects of its own, so the name is looked at
   // first, the open does not wait, and what was opened is looked at again.
+  // A file made now exists on the disk only once its folder is synced too: it is missing when
+  // not even a link of that name is there.
   struct stat before {};
+  bool missing = false;
   if (::stat(name.c_str(), &before) == 0) {
     if (!S_ISREG(before.st_mode)) return kNotRegularFile;
-  } else if (errno != ENOENT) {
+  } else if (errno == ENOENT) {
+    missing = ::lstat(name.c_str(), &before) != 0 && errno == ENOENT;
+  } else {
     return errno;
   }
-  // A file made now exists on the disk only once its folder is synced too.
-  struct stat link {};
-  const bool missing = ::lstat(name.c_str(), &link) != 0 && errno == ENOENT;
   int fd;
   do {
     fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
