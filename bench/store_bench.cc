@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/memory_console.h"
 #include "store/log_file.h"
+#include "store/log_in_hand.h"
 #include "store/log_records.h"
 #include "store/record_files.h"
 #include "store/trip_table.h"

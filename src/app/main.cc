@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/terminal_console.h"
 #include "export/export.h"
+#include "store/rescue_log.h"
 #include "export/summary.h"
 
 namespace {
@@ -64,5 +65,8 @@ int main(int argc, char** argv) {
   trek::useConsole(terminal.get());
   int status = trek::runProgram();
   terminal->restore(true);
+  // Trips that could not be saved are told of once the terminal is the shell's again.
+  const std::string notice = trek::unsavedTripsNotice();
+  if (!notice.empty()) std::fputs(notice.c_str(), stderr);
   return status;
 }

@@ -1,13 +1,22 @@
 // Start-up, the title screen and the exit screen.
+#include <cstdlib>
+
 #include "app/app.h"
 #include "console/console.h"
 #include "console/screen_words.h"
 #include "store/log_file.h"
+#include "store/log_in_hand.h"
+#include "store/rescue_log.h"
 #include "store/trip_table.h"
 
 namespace trek {
 
 bool programEnded = false;
+
+std::string homeFolder() {
+  const char* home = std::getenv("HOME");
+  return home ? home : "";
+}
 
 namespace {
 
@@ -80,8 +89,9 @@ void showExitScreen() {
 }
 
 void quitProgram() {
-  // A save that failed may have been a passing fault: its trips get one more try.
-  if (lastSaveFailed) saveTripTable();
+  // A save that failed may have been a passing fault: its trips get one more
+  // try, and when that fails too they go to a rescue log.
+  if (!saveUnsavedTrips()) rescueUnsavedTrips(homeFolder());
   showExitScreen();
   setColor(7, 0);
   pauseOrKey(3);
@@ -96,7 +106,7 @@ int runProgram() {
   showTitleScreen();
   loadTripTable();
   runMainMenu();
-  return 0;
+  return hasUnsavedTrips() ? kExitTripsUnsaved : 0;
 }
 
 }  // namespace trek

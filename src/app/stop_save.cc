@@ -1,29 +1,38 @@
-// A hang-up or shutdown in the middle of entering trips saves the trips already finished.
+// A hang-up or shutdown saves the trips already finished, or puts them in a rescue log.
+#include <cstdio>
+
 #include "app/app.h"
 #include "console/console.h"
 #include "console/file_errors.h"
 #include "console/stop.h"
 #include "entry/entry.h"
 #include "store/log_file.h"
+#include "store/log_in_hand.h"
+#include "store/rescue_log.h"
 #include "store/trip_table.h"
 
 namespace trek {
 
-void saveFinishedTrips(int /*signal*/) {
-  if (!entryUnsaved) return;
-  entryUnsaved = false;
+int saveFinishedTrips(int signal) {
   // The trip still being typed is not a trip yet; every one before it is.
   if (recordUnfinished) {
     tripTable.setRecord(recordCount, TripRecord{});
     --recordCount;
     recordUnfinished = false;
   }
+  if (!hasUnsavedTrips()) return 128 + signal;
   endPauses();
   // The trips go to the disk before anything more is sent to the terminal,
   // which may take nothing at all.
   holdFailureReports();
-  saveTripTable();
+  const bool saved = saveUnsavedTrips();
+  if (!saved) rescueUnsavedTrips(homeFolder());
   showHeldReports();
+  if (saved) return 128 + signal;
+  restoreTerminal();
+  const std::string notice = unsavedTripsNotice();
+  std::fputs(notice.c_str(), stderr);
+  return kExitTripsUnsaved;
 }
 
 void saveFinishedTripsOnStop() { setStopHook(saveFinishedTrips); }

@@ -6,6 +6,8 @@
 #include "app/app.h"
 #include "console/console.h"
 #include "entry/entry.h"
+#include "store/log_file.h"
+#include "store/log_records.h"
 #include "store/store_testing.h"
 
 namespace trek {
@@ -18,7 +20,6 @@ class StopSaveTest : public testing::StoreTest {
  protected:
   void TearDown() override {
     endPauses(false);
-    entryUnsaved = false;
     recordUnfinished = false;
     testing::StoreTest::TearDown();
   }
@@ -38,7 +39,7 @@ TEST_F(StopSaveTest, FinishedTripsAreSavedAndTheHalfTypedOneIsNot) {
   ASSERT_EQ(recordCount, 3);
   EXPECT_FALSE(fileExists("MILEAGE.TRK"));
 
-  saveFinishedTrips(SIGHUP);
+  EXPECT_EQ(saveFinishedTrips(SIGHUP), 128 + SIGHUP);
   EXPECT_EQ(recordCount, 2);
   const std::string log = readFile("MILEAGE.TRK");
   ASSERT_EQ(log.size(), 2u * kRecordBytes);
@@ -53,15 +54,16 @@ TEST_F(StopSaveTest, AStopAtTheContinuePromptKeepsEveryTrip) {
     addRecords();
   } catch (const KeysExhausted&) {
   }
-  saveFinishedTrips(SIGTERM);
+  EXPECT_EQ(saveFinishedTrips(SIGTERM), 128 + SIGTERM);
   EXPECT_EQ(readFile("MILEAGE.TRK").size(), 1u * kRecordBytes);
 }
 
-TEST_F(StopSaveTest, AStopOutsideAddRecordsWritesNothing) {
-  recordCount = 1;
-  tripTable.destination[1] = "Loaded";
-  saveFinishedTrips(SIGHUP);
-  EXPECT_FALSE(fileExists("MILEAGE.TRK"));
+TEST_F(StopSaveTest, AStopWithEveryTripInTheLogWritesNothing) {
+  testing::writeFile("MILEAGE.TRK", testing::sampleRecords(1, 2));
+  loadTripTable();
+  EXPECT_EQ(saveFinishedTrips(SIGHUP), 128 + SIGHUP);
+  EXPECT_EQ(faulty.calls(FileOp::Write), 0);
+  EXPECT_FALSE(fileExists("MILEAGE.SAV"));
 }
 
 TEST(StopSave, FailuresOfTheStopSaveAreShownWithoutAPause) {
@@ -79,11 +81,13 @@ TEST(StopSave, FailuresOfTheStopSaveAreShownWithoutAPause) {
   }
   faulty.fail(FileOp::Write, 1, EIO);
   const long before = con.polls();
-  saveFinishedTrips(SIGHUP);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(saveFinishedTrips(SIGHUP), 3);
+  ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(con.polls(), before);
   EXPECT_EQ(con.bells(), 1);
-  EXPECT_FALSE(entryUnsaved);
   endPauses(false);
+  resetTripTable();
   useRecordFiles(nullptr);
 }
 
@@ -107,19 +111,25 @@ TEST(StopSave, FailuresOfTheStopSaveAreShownOnlyOnceItsTripsAreOnTheDisk) {
   FaultyRecordFiles faulty(posix);
   useRecordFiles(&faulty);
   resetTripTable();
-  con.type("one\r11051993000123456000124000y");
+  testing::writeFile("MILEAGE.TRK", testing::sampleRecord(1));
+  loadTripTable();
   con.type("two\r11051993000123456000124000y");
   con.type("three\r11051993000123456000124000");
   try {
     addRecords();
   } catch (const KeysExhausted&) {
   }
-  // The first record fails: its report waits until the other two are written.
+  // The first record fails: its report waits until the other two are written,
+  // and the rescue log with all three.
   faulty.fail(FileOp::Write, 1, EIO);
-  saveFinishedTrips(SIGTERM);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(saveFinishedTrips(SIGTERM), 3);
+  ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(con.logSizeAtBells, std::vector<size_t>{3u * kRecordBytes});
+  EXPECT_EQ(readFile("MILEAGE.SAV").size(), 3u * kRecordBytes);
   EXPECT_EQ(con.text(25, 17, 46), std::string(46, ' '));
   endPauses(false);
+  resetTripTable();
   useRecordFiles(nullptr);
 }
 

@@ -59,10 +59,13 @@ bool lastInRun = false;  // a failure of the run is the last thing that happened
 FileErrorKind lastKind = FileErrorKind::OtherFailure;
 OtherCause lastCause = OtherCause::General;
 std::vector<std::pair<FileErrorKind, OtherCause>> held;
+std::string lastMessage;
 
 }  // namespace
 
 int failureReports() { return reports; }
+
+std::string lastFailureMessage() { return reports == 0 ? std::string() : lastMessage; }
 
 void beginFailureRun() {
   inRun = true;
@@ -90,6 +93,7 @@ void showHeldReports() {
 
 void reportFileError(FileErrorKind kind, OtherCause cause) {
   ++reports;
+  lastMessage = failureMessage(kind, cause);
   if (inRun) {
     const bool repeat = lastInRun && kind == lastKind && cause == lastCause;
     lastInRun = true;

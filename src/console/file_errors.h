@@ -40,6 +40,8 @@ void reportFileError(FileErrorKind kind, OtherCause cause = OtherCause::General)
 
 /// How many failures have been reported (or held back, or passed over as repeats) so far.
 int failureReports();
+/// The message of the last failure reported (or held back, or passed over), empty before any.
+std::string lastFailureMessage();
 
 /// Within a run of steps (one save, one load, one printed report), a failure of the same kind
 /// and cause as the one reported just before is not reported again until a step has succeeded

@@ -6,20 +6,16 @@
 namespace trek {
 
 namespace {
-void (*stopHook)(int) = nullptr;
+int (*stopHook)(int) = nullptr;
 void (*terminalRestore)() = nullptr;
 }  // namespace
 
-void setStopHook(void (*hook)(int signal)) { stopHook = hook; }
+void setStopHook(int (*hook)(int signal)) { stopHook = hook; }
 
 void stopRequested(int signal) {
-  if (stopHook) stopHook(signal);
-  endOnSignal(signal);
-}
-
-void endOnSignal(int signal) {
+  const int status = stopHook ? stopHook(signal) : 128 + signal;
   restoreTerminal();
-  std::exit(128 + signal);
+  std::exit(status);
 }
 
 void setTerminalRestore(void (*restore)()) { terminalRestore = restore; }

@@ -5,15 +5,13 @@ namespace trek {
 
 /// Installs what the program does when a stop signal (SIGHUP, SIGTERM, SIGINT, SIGQUIT) has
 /// arrived or its terminal has gone away (taken as SIGHUP). The console's key waits call it,
-/// never the signal handler. nullptr puts back the default, endOnSignal.
-void setStopHook(void (*hook)(int signal));
+/// never the signal handler. The hook returns the exit status, usually 128 + signal. nullptr
+/// puts back the default, which does nothing more.
+void setStopHook(int (*hook)(int signal));
 
-/// Runs the stop hook for this signal; should the hook return, the program ends as
-/// endOnSignal ends it.
+/// Runs the stop hook for this signal, then gives the terminal back and exits with the
+/// status the hook returned (128 + signal without a hook).
 [[noreturn]] void stopRequested(int signal);
-
-/// The default stop: gives the terminal back as it was and exits with status 128 + signal.
-[[noreturn]] void endOnSignal(int signal);
 
 /// Registered by the console that holds the terminal: puts the terminal back as it was.
 /// nullptr when no console holds one.

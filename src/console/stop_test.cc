@@ -10,7 +10,11 @@ namespace trek {
 namespace {
 
 void tellRestored() { std::fputs("terminal restored\n", stderr); }
-void saveThenReturn(int signal) { std::fprintf(stderr, "saving on signal %d\n", signal); }
+int saveThenReturn(int signal) {
+  std::fprintf(stderr, "saving on signal %d\n", signal);
+  return 128 + signal;
+}
+int tripsLeftOut(int) { return 3; }
 
 TEST(StopRequestedDeathTest, DefaultGivesTheTerminalBackAndExitsWith128PlusTheSignal) {
   EXPECT_EXIT(
@@ -29,6 +33,16 @@ TEST(StopRequestedDeathTest, HookRunsFirstAndTheProgramStillEnds) {
         stopRequested(SIGHUP);
       },
       ::testing::ExitedWithCode(128 + SIGHUP), "saving on signal 1\nterminal restored");
+}
+
+TEST(StopRequestedDeathTest, TheHookChoosesTheExitStatus) {
+  EXPECT_EXIT(
+      {
+        setTerminalRestore(tellRestored);
+        setStopHook(tripsLeftOut);
+        stopRequested(SIGTERM);
+      },
+      ::testing::ExitedWithCode(3), "terminal restored");
 }
 
 }  // namespace

@@ -10,13 +10,11 @@
 namespace trek {
 
 int entryRow = 4;
-bool entryUnsaved = false;
 bool recordUnfinished = false;
 
 void addRecords() {
   drawEntryGrid();
   entryRow = 4;
-  entryUnsaved = true;
   std::string answer;
   while (upperCase(answer) != "N") {
     if (recordCount >= kMaxRecords) {
@@ -47,7 +45,6 @@ void addRecords() {
     printCentered(25, std::string(16, ' '));
   }
   saveTripTable();
-  entryUnsaved = false;
 }
 
 }  // namespace trek

@@ -5,8 +5,6 @@ namespace trek {
 
 /// The screen row (4 to 23) of the record being entered or listed.
 extern int entryRow;
-/// True while an Add Records command holds records not yet saved.
-extern bool entryUnsaved;
 /// True while the record in slot recordCount is still being typed.
 extern bool recordUnfinished;
 

@@ -167,18 +167,19 @@ TEST(MemoryRecordFiles, ACrashDropsTheNamesMadeOrRenamedSinceTheLastFolderSync) 
   MemoryRecordFiles disk;
   disk.setFile("OLD", "old");
   bool created = false;
-  ASSERT_EQ(disk.open("NEW", Access::ReadWrite, created), 0);
+  FileHandle f = kNoFile;
+  ASSERT_EQ(disk.open("NEW", Access::ReadWrite, created, f), 0);
   EXPECT_TRUE(created);
-  ASSERT_EQ(disk.sync(), 0);
+  ASSERT_EQ(disk.sync(f), 0);
   ASSERT_EQ(disk.rename("OLD", "MOVED"), 0);
   disk.crash([](size_t) { return true; });
   EXPECT_FALSE(disk.exists("NEW"));
   EXPECT_FALSE(disk.exists("MOVED"));
   EXPECT_EQ(disk.durable("OLD"), "old");
 
-  ASSERT_EQ(disk.open("NEW", Access::ReadWrite, created), 0);
+  ASSERT_EQ(disk.open("NEW", Access::ReadWrite, created, f), 0);
   ASSERT_EQ(disk.rename("OLD", "MOVED"), 0);
-  ASSERT_EQ(disk.syncFolder(), 0);
+  ASSERT_EQ(disk.syncFolder("."), 0);
   disk.crash([](size_t) { return true; });
   EXPECT_TRUE(disk.exists("NEW"));
   EXPECT_TRUE(disk.exists("MOVED"));

@@ -11,13 +11,11 @@
 #include "console/console.h"
 #include "console/distance_text.h"
 #include "console/file_errors.h"
+#include "store/log_in_hand.h"
 #include "store/record_files.h"
 #include "store/trip_table.h"
 
 namespace trek {
-
-bool lastSaveFailed = false;
-bool takeRefusedInUse = false;
 
 namespace {
 
@@ -48,20 +46,6 @@ void putField(char* record, const std::string& text) {
   std::memset(record + f.offset + text.size(), ' ', f.width - text.size());
 }
 
-// The log this copy holds: open, with its lock, from the load (or the save
-// that created it) until the next load or the end of the run, so that no
-// other copy saves into the same file, whatever names lead to it.
-bool held = false;
-std::string heldName;  // the name on the disk it was opened by
-FileId heldId;
-// The open that took the log made it, and its name is not on the disk yet:
-// the first save that syncs the file syncs the folder too.
-bool heldNameUnsynced = false;
-
-// The log whose load was refused because another copy held it: the table
-// does not hold its records, so a save must not write over them.
-std::string refusedName;
-
 /// The log file's name on the disk; false, reported, for a name the disk
 /// cannot take.
 bool logNameOnDisk(std::string& name) {
@@ -70,67 +54,13 @@ bool logNameOnDisk(std::string& name) {
   return false;
 }
 
-}  // namespace
-
-void releaseLogFile() {
-  if (!held) return;
-  held = false;
-  heldName.clear();
-  heldNameUnsynced = false;
-  // Nothing was written since the last sync: a failing close loses nothing.
-  recordFiles().close();
-}
-
-void forgetLogFile() {
-  held = false;
-  heldName.clear();
-  heldNameUnsynced = false;
-}
-
-bool holdsLogFile(const std::string& name) {
-  if (!held || name != heldName) return false;
-  FileId now;
-  return recordFiles().identify(name, now) == 0 && now == heldId;
-}
-
-bool takeLogFile(const std::string& name) {
-  takeRefusedInUse = false;
-  releaseLogFile();
-  RecordFiles& files = recordFiles();
-  bool created = false;
-  if (int error = openRecordFile(name, created)) {
-    reportFileFailure(FileOp::Open, error);
-    return false;
-  }
-  // A file system without locks leaves the copy on its own, as it would be
-  // anyway; any other lock that cannot be had means another copy has it.
-  const int error = files.lock();
-  if (error != 0 && error != ENOLCK && error != EOPNOTSUPP) {
-    reportFileFailure(FileOp::Lock, error);
-    files.close();
-    takeRefusedInUse = true;
-    return false;
-  }
-  if (files.identifyOpen(heldId) != 0) heldId = {};
-  held = true;
-  heldName = name;
-  heldNameUnsynced = created;
-  return true;
-}
-
-namespace {
-
-/// Slots whose record could not be read at the last load. They hold blanks
-/// in its place, and a save leaves the record on the disk alone while the
-/// slot still holds those blanks, so a passing read error loses no trip.
-std::array<bool, kTableSlots> unreadable{};
-
 const std::string kBlankRecord(kRecordBytes, ' ');
 
 bool stillUnread(int n) {
-  return unreadable[n] && tripTable.destination[n] + tripTable.date[n] + tripTable.odometer1[n] +
-                                  tripTable.odometer2[n] + tripTable.miles[n] ==
-                              kBlankRecord;
+  return logInHand().unreadable[n] &&
+         tripTable.destination[n] + tripTable.date[n] + tripTable.odometer1[n] +
+                 tripTable.odometer2[n] + tripTable.miles[n] ==
+             kBlankRecord;
 }
 
 /// The table's records as the file holds them: record n at (n - 1) x 74.
@@ -139,21 +69,23 @@ char fileBytes[kMaxRecords * kRecordBytes];
 char* recordBytes(int n) { return fileBytes + static_cast<size_t>(n - 1) * kRecordBytes; }
 
 /// Reads or writes records first to last of fileBytes in one call of transfer
-/// (first, count, done). When it fails, the record it failed at is reported
-/// and each record after it goes on its own, so that every record that could
-/// not be read or stored is known: each is reported, and failed(n) is told.
+/// (first, count, done); returns the number of the record it failed at, or 0.
+/// When it fails, the record it failed at is reported and failed(n) is told;
+/// with goOn each record after it goes on its own, so that every record that
+/// could not be read or stored is known: each is reported, and failed(n) is told.
 template <typename Transfer, typename Failed>
-void transferRun(FileOp op, int first, int last, Transfer transfer, Failed failed) {
+int transferRun(FileOp op, int first, int last, bool goOn, Transfer transfer, Failed failed) {
   int done = 0;
   const int error = transfer(first, last - first + 1, done);
   if (error == 0) {
     stepSucceeded();
-    return;
+    return 0;
   }
   done = std::clamp(done, 0, last - first);
   if (done > 0) stepSucceeded();
   reportFileFailure(op, error);
   failed(first + done);
+  if (!goOn) return first + done;
   for (int n = first + done + 1; n <= last; ++n) {
     int one = 0;
     if (int failure = transfer(n, 1, one)) {
@@ -163,29 +95,32 @@ void transferRun(FileOp op, int first, int last, Transfer transfer, Failed faile
       stepSucceeded();
     }
   }
+  return first + done;
 }
 
 /// Reads records first to last into fileBytes; a record that cannot be read
 /// shows as blanks.
-void readRun(RecordFiles& files, int first, int last) {
+void readRun(RecordFiles& files, FileHandle file, int first, int last) {
   transferRun(
-      FileOp::Read, first, last,
+      FileOp::Read, first, last, true,
       [&](int n, int count, int& done) {
-        return files.readRecords(n, count, recordBytes(n), done);
+        return files.readRecords(file, n, count, recordBytes(n), done);
       },
       [](int n) {
         std::memset(recordBytes(n), ' ', kRecordBytes);
-        unreadable[n] = true;
+        logInHand().unreadable[n] = true;
       });
 }
 
-/// Writes records first to last from fileBytes, each to its own place whether
-/// the one before was stored or not.
-void writeRun(RecordFiles& files, int first, int last) {
-  transferRun(
-      FileOp::Write, first, last,
+/// Writes records first to last from fileBytes; returns the first that could
+/// not be stored, or 0. Records within the file's length go each to its own
+/// place whether the one before was stored or not; records past it (within
+/// false) stop at the first that fails, since any after it would leave a gap.
+int writeRun(RecordFiles& files, FileHandle file, int first, int last, bool within) {
+  return transferRun(
+      FileOp::Write, first, last, within,
       [&](int n, int count, int& done) {
-        return files.writeRecords(n, count, recordBytes(n), done);
+        return files.writeRecords(file, n, count, recordBytes(n), done);
       },
       [](int) {});
 }
@@ -195,23 +130,28 @@ void writeRun(RecordFiles& files, int first, int last) {
 void loadTripTable() {
   showScreenNow();
   FailureRun run;
-  // The table of a file that cannot be opened is empty, so that no later save
-  // writes one month's trips into another month's file.
+  LogInHand& hand = logInHand();
+  // Whatever happens, the table holds the log's trips or none: nothing in it
+  // is unsaved. The table of a file that cannot be opened is empty, so that no
+  // later save writes one month's trips into another month's file.
+  hand.tripsOnDisk = 0;
+  hand.unreadable.fill(false);
   std::string name;
   if (!logNameOnDisk(name)) {
     releaseLogFile();
     recordCount = 0;
     return;
   }
-  refusedName.clear();
+  hand.refusedName.clear();
   if (!takeLogFile(name)) {
-    if (takeRefusedInUse) refusedName = name;
+    if (hand.refusedInUse) hand.refusedName = name;
     recordCount = 0;
     return;
   }
   RecordFiles& files = recordFiles();
   int64_t bytes = 0;
-  if (int error = files.length(bytes)) reportFileFailure(FileOp::Length, error);
+  if (int error = files.length(hand.file, bytes)) reportFileFailure(FileOp::Length, error);
+  hand.bytesOnDisk = bytes;
 
   // Whole records and a partial last one: n goes on while n < L / 74, a
   // 32-bit floating-point bound that is whole only for whole records. The
@@ -219,8 +159,7 @@ void loadTripTable() {
   const float bound = static_cast<float>(bytes) / static_cast<float>(kRecordBytes);
   int count = 0;
   while (static_cast<float>(count) < bound && count < kMaxRecords) ++count;
-  unreadable.fill(false);
-  if (count > 0) readRun(files, 1, count);
+  if (count > 0) readRun(files, hand.file, 1, count);
   for (int n = 1; n <= count; ++n) {
     const char* record = recordBytes(n);
     takeField<kDestination>(tripTable.destination[n], record);
@@ -234,56 +173,118 @@ void loadTripTable() {
     reportFileError(FileErrorKind::OtherFailure, OtherCause::LogTooLong);
   }
   recordCount = count;
+  hand.tripsOnDisk = count;
 }
+
+namespace {
+
+/// Fills record n of fileBytes from slot n of the table.
+void fillRecord(int n) {
+  char* record = recordBytes(n);
+  putField<kDestination>(record, tripTable.destination[n]);
+  putField<kDate>(record, tripTable.date[n]);
+  putField<kOdometer1>(record, tripTable.odometer1[n]);
+  putField<kOdometer2>(record, tripTable.odometer2[n]);
+  // A miles text of up to 10 characters is its own log-file form.
+  const std::string& miles = tripTable.miles[n];
+  if (miles.size() <= static_cast<size_t>(kMiles.width)) {
+    putField<kMiles>(record, miles);
+  } else {
+    putField<kMiles>(record, milesForLogFile(miles));
+  }
+}
+
+/// Writes records 1 to count into the log in hand, whose length was before.
+/// The file ends in whole records afterwards: a record past its old length
+/// that was stored only in part is cut off again.
+void writeTable(int count, int64_t before) {
+  LogInHand& hand = logInHand();
+  RecordFiles& files = recordFiles();
+  // Records that lie wholly within the old length; the rest make the file longer.
+  const int within = static_cast<int>(std::min<int64_t>(before / kRecordBytes, count));
+  int stoppedAt = 0;  // the first record past the old length not stored
+  // Each run of records between those the save leaves alone goes in one write.
+  int first = 0;  // the first record of the run being built, or 0
+  for (int n = 1; n <= count + 1 && stoppedAt == 0; ++n) {
+    const bool runEnds = n > count || stillUnread(n) || n == within + 1;
+    if (runEnds && first != 0) {
+      const bool old = n - 1 <= within;
+      const int failed = writeRun(files, hand.file, first, n - 1, old);
+      if (!old) stoppedAt = failed;
+      first = 0;
+    }
+    if (n > count || stillUnread(n) || stoppedAt != 0) continue;
+    if (first == 0) first = n;
+    fillRecord(n);
+  }
+  if (stoppedAt != 0) {
+    // The records before the failed one are whole; the failed one may have
+    // been stored in part, and no record may end the file half written. A
+    // file that was longer keeps its length.
+    const int64_t whole = std::max<int64_t>(before, int64_t{stoppedAt - 1} * kRecordBytes);
+    if (int error = files.cutTo(hand.file, whole)) reportFileFailure(FileOp::Cut, error);
+    hand.bytesOnDisk = whole;
+  } else {
+    hand.bytesOnDisk = std::max<int64_t>(before, int64_t{count} * kRecordBytes);
+  }
+}
+
+}  // namespace
 
 void saveTripTable() {
   showScreenNow();
   FailureRun run;
+  LogInHand& hand = logInHand();
   const int reportsBefore = failureReports();
-  lastSaveFailed = true;
+  // The trips after those already in the log stay unsaved until a save has
+  // stored every record; a save that fails says why.
+  auto failed = [&] { hand.whyUnsaved = lastFailureMessage(); };
   std::string name;
-  if (!logNameOnDisk(name)) return;
-  if (name == refusedName) {
+  if (!logNameOnDisk(name)) return failed();
+  if (name == hand.refusedName) {
     // Another copy had this log when it was to be loaded: its trips are not
     // in the table, and writing the table there would write over them.
     reportFileError(FileErrorKind::PermissionDenied);
-    return;
+    return failed();
   }
   // The log held since the load, as long as its name still leads to it;
-  // otherwise whatever the name leads to now, locked afresh.
-  if (!holdsLogFile(name) && !takeLogFile(name)) return;
+  // otherwise whatever the name leads to now, locked afresh, which holds
+  // none of the table's trips as far as anyone knows.
+  if (!holdsLogFile(name)) {
+    hand.tripsOnDisk = 0;
+    if (!takeLogFile(name)) return failed();
+    int64_t bytes = 0;
+    if (int error = recordFiles().length(hand.file, bytes)) {
+      reportFileFailure(FileOp::Length, error);
+      return failed();
+    }
+    hand.bytesOnDisk = bytes;
+  }
   RecordFiles& files = recordFiles();
   const int count = std::min(recordCount, kMaxRecords);
-  // Each run of records between those the save leaves alone goes in one write.
-  int first = 0;  // the first record of the run being built, or 0
-  for (int n = 1; n <= count + 1; ++n) {
-    if (n > count || stillUnread(n)) {
-      if (first != 0) writeRun(files, first, n - 1);
-      first = 0;
-      continue;
-    }
-    if (first == 0) first = n;
-    char* record = recordBytes(n);
-    putField<kDestination>(record, tripTable.destination[n]);
-    putField<kDate>(record, tripTable.date[n]);
-    putField<kOdometer1>(record, tripTable.odometer1[n]);
-    putField<kOdometer2>(record, tripTable.odometer2[n]);
-    // A miles text of up to 10 characters is its own log-file form.
-    const std::string& miles = tripTable.miles[n];
-    if (miles.size() <= static_cast<size_t>(kMiles.width)) {
-      putField<kMiles>(record, miles);
-    } else {
-      putField<kMiles>(record, milesForLogFile(miles));
-    }
-  }
+  writeTable(count, hand.bytesOnDisk);
   // A save that has returned is on the disk, and so is the name of a log it
   // made. A failed sync of the folder is tried again at the next save.
-  if (int error = files.sync()) {
+  if (int error = files.sync(hand.file)) {
     reportFileFailure(FileOp::Sync, error);
-  } else if (heldNameUnsynced && files.syncFolder() == 0) {
-    heldNameUnsynced = false;
+  } else if (hand.nameUnsynced && files.syncFolder(".") == 0) {
+    hand.nameUnsynced = false;
   }
-  lastSaveFailed = failureReports() != reportsBefore;
+  if (failureReports() != reportsBefore) return failed();
+  hand.tripsOnDisk = count;
+  hand.whyUnsaved.clear();
+}
+
+bool saveUnsavedTrips() {
+  if (hasUnsavedTrips()) saveTripTable();
+  return !hasUnsavedTrips();
+}
+
+int writeWholeTable(RecordFiles& files, FileHandle file) {
+  const int count = std::min(recordCount, kMaxRecords);
+  for (int n = 1; n <= count; ++n) fillRecord(n);
+  int done = 0;
+  return count == 0 ? 0 : files.writeRecords(file, 1, count, recordBytes(1), done);
 }
 
 }  // namespace trek

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "store/record_files.h"
+
 namespace trek {
 
 /// Replaces slots 1 to n by the n records of the file named logFileName and
@@ -12,21 +14,12 @@ void loadTripTable();
 /// named logFileName; never shortens the file.
 void saveTripTable();
 
-/// True when the last save reported a failure: its trips may not be on the disk.
-extern bool lastSaveFailed;
+/// Writes slots 1 to recordCount as records 1 to recordCount of an open file,
+/// in one run, reporting nothing; 0 or the errno of the write.
+int writeWholeTable(RecordFiles& files, FileHandle file);
 
-/// Opens the log file of this disk name and takes its lock, letting go of the
-/// one held before; false, reported, when it cannot be opened or another
-/// copy of the program holds it. The file stays open and locked until the
-/// next take or releaseLogFile().
-bool takeLogFile(const std::string& name);
-/// True when the last takeLogFile() failed because another copy holds the file.
-extern bool takeRefusedInUse;
-/// True when the log file held is the one the disk name leads to now.
-bool holdsLogFile(const std::string& name);
-/// Closes the log file held, letting its lock go.
-void releaseLogFile();
-/// Forgets the log file held without closing it: other record files take over.
-void forgetLogFile();
+/// Saves the table when it holds trips that are not in the log; true when
+/// none are left out afterwards.
+bool saveUnsavedTrips();
 
 }  // namespace trek

@@ -1,5 +1,6 @@
 // The log file's load and save, byte for byte, and their failures through the faulty record files.
 #include "store/log_file.h"
+#include "store/log_in_hand.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -248,6 +249,7 @@ TEST_F(LogFileTest, TwoFailingWritesGiveTwoCompleteReportsAndTheOthersAreStored)
                             r.substr(64, 10)});
   }
   recordCount = 4;
+  writeFile("MILEAGE.TRK", sampleRecords(11, 14));  // within the log's length
   faulty.fail(FileOp::Write, 2, ENOSPC).fail(FileOp::Write, 3, EIO);
   con.idle(5).key('x');  // a key ends the first report's wait and is consumed
   saveTripTable();
@@ -255,14 +257,14 @@ TEST_F(LogFileTest, TwoFailingWritesGiveTwoCompleteReportsAndTheOthersAreStored)
                                 message(FileErrorKind::DiskFull),
                                 message(FileErrorKind::OtherFailure, OtherCause::DiskWrite)}));
   EXPECT_EQ(con.keysLeft(), 0u);
-  // Each record that was stored is at its own place.
+  // Each record that was stored is at its own place; the others are as they were.
   const std::string bytes = readFile("MILEAGE.TRK");
   ASSERT_EQ(bytes.size(), 4u * 74);
   EXPECT_EQ(bytes.substr(0, 74), sampleRecord(1));
-  EXPECT_EQ(bytes.substr(74, 148), std::string(148, '\0'));
+  EXPECT_EQ(bytes.substr(74, 148), sampleRecords(12, 13));
   EXPECT_EQ(bytes.substr(222), sampleRecord(4));
   EXPECT_EQ(faulty.calls(FileOp::Sync), 1);
-  EXPECT_TRUE(lastSaveFailed);
+  EXPECT_TRUE(hasUnsavedTrips());
 }
 
 TEST_F(LogFileTest, FailedSyncOfASaveIsReportedAndTheNextSaveUsesTheSameFile) {
@@ -274,9 +276,9 @@ TEST_F(LogFileTest, FailedSyncOfASaveIsReportedAndTheNextSaveUsesTheSameFile) {
   EXPECT_EQ(con.messages(), (std::vector<std::string>{
                                 message(FileErrorKind::DiskFull),
                                 message(FileErrorKind::OtherFailure, OtherCause::DiskWrite)}));
-  EXPECT_TRUE(lastSaveFailed);
+  EXPECT_TRUE(hasUnsavedTrips());
   saveTripTable();
-  EXPECT_FALSE(lastSaveFailed);
+  EXPECT_FALSE(hasUnsavedTrips());
   EXPECT_EQ(faulty.calls(FileOp::Open), 1);
   EXPECT_EQ(faulty.calls(FileOp::Close), 0);
   EXPECT_EQ(readFile("MILEAGE.TRK"), logRecord("A", "B", "C", "D", "E"));
@@ -299,9 +301,10 @@ TEST_F(LogFileTest, SavePastTheFileSizeLimitReportsDiskFullAndKeepsWhatFits) {
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(con.messages(), std::vector<std::string>{message(FileErrorKind::DiskFull)});
-  EXPECT_TRUE(lastSaveFailed);
+  EXPECT_TRUE(hasUnsavedTrips());
+  // The third record's first 10 bytes are cut off again: the log ends in whole records.
   const std::string bytes = readFile("MILEAGE.TRK");
-  ASSERT_EQ(bytes.size(), 2u * 74 + 10);
+  ASSERT_EQ(bytes.size(), 2u * 74);
   EXPECT_EQ(bytes.substr(0, 74), logRecord("Trip 1", "", "", "", ""));
   EXPECT_EQ(bytes.substr(74, 74), logRecord("Trip 2", "", "", "", ""));
   // With room again the same table is saved whole.
@@ -326,7 +329,7 @@ TEST_F(LogFileTest, LogThatIsNotARegularFileIsRefusedWithoutWaitingOrWriting) {
     tripTable.setRecord(1, {"Lost?", "", "", "", ""});
     recordCount = 1;
     saveTripTable();
-    EXPECT_TRUE(lastSaveFailed);
+    EXPECT_TRUE(hasUnsavedTrips());
     EXPECT_EQ(con.messages().size(), before + 2);
     for (size_t i = before; i < con.messages().size(); ++i) EXPECT_EQ(con.messages()[i], refused);
   }
@@ -381,6 +384,7 @@ TEST_F(LogFileTest, ARepeatedFailureIsReportedOnceUntilARecordSucceeds) {
   };
   for (int n = 1; n <= 4; ++n) tripTable.setRecord(n, {"Trip", "", "", "", ""});
   recordCount = 4;
+  writeFile("MILEAGE.TRK", sampleRecords(1, 4));  // every record within the log's length
   int writes = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown.size());
@@ -437,8 +441,8 @@ TEST_F(LogFileTest, ARunBreaksOnlyAroundARecordThatCouldNotBeRead) {
             std::vector<std::string>{message(FileErrorKind::OtherFailure, OtherCause::DiskRead)});
 }
 
-// A run that fails at a record stores those before it; the failed one is reported, and those
-// after it go one at a time, so that each one that fails is known.
+// Within the log's length, a run that fails at a record stores those before it; the failed one
+// is reported, and those after it go one at a time, so that each one that fails is known.
 TEST_F(LogFileTest, AWriteThatFailsInARunGoesOnRecordByRecord) {
   struct Case {
     std::vector<int> failing;  // the records whose writes fail
@@ -460,12 +464,12 @@ TEST_F(LogFileTest, AWriteThatFailsInARunGoesOnRecordByRecord) {
   int requests = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "first failing " << c.failing.front());
-    std::filesystem::remove("MILEAGE.TRK");
+    writeFile("MILEAGE.TRK", sampleRecords(11, 15));  // every record within the log's length
     releaseLogFile();
     for (int n : c.failing) faulty.fail(FileOp::Write, writes + n, EIO);
     const size_t before = con.messages().size();
     saveTripTable();
-    EXPECT_TRUE(lastSaveFailed);
+    EXPECT_TRUE(hasUnsavedTrips());
     EXPECT_EQ(faulty.calls(FileOp::Write), writes + 5);
     EXPECT_EQ(faulty.requests(FileOp::Write), requests + c.requests);
     writes += 5;
@@ -504,7 +508,7 @@ TEST_F(LogFileTest, TheFolderIsSyncedForALogTheCopyMade) {
   saveTripTable();  // the file's sync fails: the folder is left for the next save
   EXPECT_EQ(faulty.calls(FileOp::SyncFolder), 0);
   saveTripTable();  // the folder's sync fails, unreported
-  EXPECT_FALSE(lastSaveFailed);
+  EXPECT_FALSE(hasUnsavedTrips());
   EXPECT_EQ(faulty.calls(FileOp::SyncFolder), 1);
   saveTripTable();
   EXPECT_EQ(faulty.calls(FileOp::SyncFolder), 2);
@@ -533,9 +537,9 @@ class WatchingFiles : public FaultyRecordFiles {
  public:
   WatchingFiles(RecordFiles& inner, const PresentingConsole& con)
       : FaultyRecordFiles(inner), con_(con) {}
-  int open(const std::string& name, Access access, bool& created) override {
+  int open(const std::string& name, Access access, bool& created, FileHandle& file) override {
     seenAtOpens.push_back(con_.allShown());
-    return FaultyRecordFiles::open(name, access, created);
+    return FaultyRecordFiles::open(name, access, created, file);
   }
   std::vector<bool> seenAtOpens;
 

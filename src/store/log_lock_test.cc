@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "store/log_file.h"
+#include "store/log_in_hand.h"
 #include "store/month_files.h"
 #include "store/store_testing.h"
 
@@ -82,7 +83,7 @@ TEST_F(LogLockTest, ALogHeldByAnotherCopyIsRefusedWhateverNameLeadsToIt) {
     EXPECT_EQ(recordCount, 0);
     addTrip("Intruder");
     saveTripTable();
-    EXPECT_TRUE(lastSaveFailed);
+    EXPECT_TRUE(hasUnsavedTrips());
     closeOutMonth();
     EXPECT_EQ(con.messages().size(), before + 3);
     EXPECT_EQ(readFile(c.otherLog), log);
@@ -99,7 +100,7 @@ TEST_F(LogLockTest, ALogHeldByAnotherCopyIsRefusedWhateverNameLeadsToIt) {
     EXPECT_EQ(recordCount, 2);
     addTrip("Third");
     saveTripTable();
-    EXPECT_FALSE(lastSaveFailed);
+    EXPECT_FALSE(hasUnsavedTrips());
     EXPECT_EQ(readFile(c.otherLog).size(), 3u * kRecordBytes);
     releaseLogFile();
   }
@@ -112,7 +113,7 @@ TEST_F(LogLockTest, TheLoadingCopyHoldsItsLogUntilItLoadsAnother) {
   EXPECT_FALSE(OtherCopy("MILEAGE.TRK").locks());
   addTrip("Saved");
   saveTripTable();  // its own save reuses the file it holds
-  EXPECT_FALSE(lastSaveFailed);
+  EXPECT_FALSE(hasUnsavedTrips());
   EXPECT_EQ(faulty.calls(FileOp::Open), 1);
   logFileName = "MILEAGE.003";
   loadTripTable();

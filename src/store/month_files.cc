@@ -1,11 +1,13 @@
 // Closing out the month's log and reopening a closed month for review.
 #include "store/month_files.h"
 
+#include <cerrno>
 #include <string>
 
 #include "console/console.h"
 #include "console/screen_words.h"
 #include "store/log_file.h"
+#include "store/log_in_hand.h"
 #include "store/record_files.h"
 #include "store/trip_table.h"
 
@@ -28,41 +30,62 @@ std::string monthCode(const std::string& month) {
 }  // namespace
 
 void closeOutMonth() {
+  // Trips not yet in the log go there first, or nothing is closed out.
+  if (!saveUnsavedTrips()) return;
   const std::string closedName = "MILEAGE." + monthCode(systemDate().substr(0, 2));
-  // Only a log this copy holds is renamed: one that another copy is working
-  // on stays where it is, and a name that leads to anything but a regular
-  // file is left alone. A missing log is reported by the rename.
-  bool takenForTheRename = false;
-  if (!holdsLogFile(kOpenLog)) {
-    FileId id;
-    const int error = recordFiles().identify(kOpenLog, id);
-    if (error == kNotRegularFile) {
+  RecordFiles& files = recordFiles();
+  // Only a regular file is renamed: a name that leads nowhere (a dangling
+  // link) is a missing log, and one that leads to anything else is left alone.
+  FileId id;
+  if (const int error = files.identify(kOpenLog, id)) {
+    reportFileFailure(error == ENOENT ? FileOp::Rename : FileOp::Open, error);
+    return;
+  }
+  // The log is renamed under its lock, so that one another copy is working
+  // on stays where it is. The log in hand is let go of only when it is the
+  // file renamed; any other (a reviewed month) stays held.
+  const bool inHand = holdsLogFile(kOpenLog);
+  FileHandle taken = kNoFile;
+  if (!inHand) {
+    bool created = false;
+    if (const int error = files.open(kOpenLog, Access::ReadExisting, created, taken)) {
       reportFileFailure(FileOp::Open, error);
       return;
     }
-    if (error == 0) {
-      if (!takeLogFile(kOpenLog)) return;
-      takenForTheRename = true;
+    const int locked = files.lock(taken);
+    if (locked != 0 && locked != ENOLCK && locked != EOPNOTSUPP) {
+      files.close(taken);
+      reportFileFailure(FileOp::Lock, locked);
+      return;
     }
   }
   showScreenNow();
-  const int error = recordFiles().rename(kOpenLog, closedName);
-  // The closed month is nobody's log now; the next save that makes a new
-  // "MILEAGE.TRK" holds that one from its creation.
-  if (error == 0 || takenForTheRename) releaseLogFile();
+  const int error = files.rename(kOpenLog, closedName);
+  if (!inHand) {
+    files.close(taken);
+  } else if (error == 0) {
+    // The closed month is nobody's log now; the next save that makes a new
+    // "MILEAGE.TRK" holds that one from its creation.
+    releaseLogFile();
+  }
   if (error) {
     reportFileFailure(FileOp::Rename, error);
     return;
   }
   // A close-out that returned stays done after a power cut. The rename has
   // been made either way: a folder that cannot be synced is not reported.
-  recordFiles().syncFolder();
+  files.syncFolder(".");
   // The new month starts empty; otherwise the next save would write the
   // closed month's trips again into the new log.
-  if (logFileName == kOpenLog) recordCount = 0;
+  if (logFileName == kOpenLog) {
+    recordCount = 0;
+    logInHand().tripsOnDisk = 0;
+  }
 }
 
 void reviewClosedMonth() {
+  // Trips not yet in the log go there first, or no other log is opened.
+  if (!saveUnsavedTrips()) return;
   setColor(11, 1);
   printCenteredLine(20, menuTop);
   printCenteredLine(21, menuSide);

@@ -159,7 +159,7 @@ TEST_F(MonthFilesTest, ReviewMakesTheNameFromTheTypedKeysAndLoadsIt) {
     SCOPED_TRACE(c.logName);
     const bool existed = fileExists(c.onDisk);
     if (c.onDisk == "MILEAGE.003") writeFile("MILEAGE.003", sampleRecord(5) + sampleRecord(6));
-    recordCount = 9;
+    loadedTrips(9);
     con.type(c.keys);
     reviewClosedMonth();
     EXPECT_EQ(logFileName, c.logName);
@@ -190,7 +190,7 @@ TEST_F(MonthFilesTest, ReviewOfANameTheFolderCannotHoldIsReportedAndLeavesTheTab
   for (const auto& [keys, logName] : cases) {
     SCOPED_TRACE(logName);
     const size_t before = con.messages().size();
-    recordCount = 3;
+    loadedTrips(3);
     if (keys[0] == '\0') {
       con.special('H').type("\r");
     } else {
@@ -235,7 +235,7 @@ TEST_F(MonthFilesTest, ReviewingAMonthNeverClosedMakesItsCloseOutConflict) {
 
 TEST_F(MonthFilesTest, FailedOpenAtAReviewLeavesTheTableEmpty) {
   writeFile("MILEAGE.004", sampleRecord(1));
-  recordCount = 5;
+  loadedTrips(5);
   faulty.fail(FileOp::Open, 1, ENOMEDIUM);
   con.type("4\r");
   reviewClosedMonth();

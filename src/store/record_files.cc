@@ -12,7 +12,6 @@
 
 #include "console/cp437.h"
 #include "console/wait.h"
-#include "store/log_file.h"
 #include "store/trip_table.h"
 
 namespace trek {
@@ -33,14 +32,11 @@ FileId idOf(const struct stat& st) {
 
 }  // namespace
 
-PosixRecordFiles::~PosixRecordFiles() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int PosixRecordFiles::open(const std::string& name, Access access, bool& created) {
+int PosixRecordFiles::open(const std::string& name, Access access, bool& created,
+                           FileHandle& file) {
   created = false;
-  if (fd_ >= 0) close();
-  int flags = O_CREAT | O_CLOEXEC;
+  file = kNoFile;
+  int flags = access == Access::ReadExisting ? O_CLOEXEC : O_CREAT | O_CLOEXEC;
   switch (access) {
     case Access::ReadWrite:
       flags |= O_RDWR;
@@ -49,7 +45,12 @@ int PosixRecordFiles::open(const std::string& name, Access access, bool& created
       flags |= O_WRONLY;
       break;
     case Access::ReadOnly:
+    case Access::ReadExisting:
       flags |= O_RDONLY;
+      break;
+    case Access::NewFile:
+      // O_EXCL refuses any name that exists, a link whether dangling or not.
+      flags |= O_RDWR | O_EXCL;
       break;
   }
   // Only a regular file is a log. Opening a FIFO would wait for a writer and
@@ -58,10 +59,12 @@ int PosixRecordFiles::open(const std::string& name, Access access, bool& created
   // A file made now exists on the disk only once its folder is synced too: it is missing when
   // not even a link of that name is there.
   struct stat before {};
-  bool missing = false;
-  if (::stat(name.c_str(), &before) == 0) {
+  bool missing = access == Access::NewFile;
+  if (access == Access::NewFile) {
+    // Nothing to look at: the open makes the file or fails.
+  } else if (::stat(name.c_str(), &before) == 0) {
     if (!S_ISREG(before.st_mode)) return kNotRegularFile;
-  } else if (errno == ENOENT) {
+  } else if (errno == ENOENT && access != Access::ReadExisting) {
     missing = ::lstat(name.c_str(), &before) != 0 && errno == ENOENT;
   } else {
     return errno;
@@ -77,13 +80,13 @@ int PosixRecordFiles::open(const std::string& name, Access access, bool& created
     return kNotRegularFile;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  fd_ = fd;
+  file = fd;
   created = missing;
   return 0;
 }
 
-int PosixRecordFiles::lock() {
-  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return errno;
+int PosixRecordFiles::lock(FileHandle file) {
+  if (::flock(file, LOCK_EX | LOCK_NB) != 0) return errno;
   return 0;
 }
 
@@ -95,26 +98,27 @@ int PosixRecordFiles::identify(const std::string& name, FileId& id) {
   return 0;
 }
 
-int PosixRecordFiles::identifyOpen(FileId& id) {
+int PosixRecordFiles::identifyOpen(FileHandle file, FileId& id) {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return errno;
+  if (::fstat(file, &st) != 0) return errno;
   id = idOf(st);
   return 0;
 }
 
-int PosixRecordFiles::length(int64_t& bytes) {
+int PosixRecordFiles::length(FileHandle file, int64_t& bytes) {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return errno;
+  if (::fstat(file, &st) != 0) return errno;
   bytes = st.st_size;
   return 0;
 }
 
-int PosixRecordFiles::readRecords(int64_t first, int count, char* records, int& done) {
+int PosixRecordFiles::readRecords(FileHandle file, int64_t first, int count, char* records,
+                                  int& done) {
   const off_t start = static_cast<off_t>(first - 1) * kRecordBytes;
   const size_t wanted = static_cast<size_t>(count) * kRecordBytes;
   size_t got = 0;
   while (got < wanted) {
-    ssize_t n = ::pread(fd_, records + got, wanted - got, start + static_cast<off_t>(got));
+    ssize_t n = ::pread(file, records + got, wanted - got, start + static_cast<off_t>(got));
     if (n < 0 && again(errno)) continue;
     if (n < 0) {
       done = static_cast<int>(got / kRecordBytes);
@@ -128,12 +132,13 @@ int PosixRecordFiles::readRecords(int64_t first, int count, char* records, int& 
   return 0;
 }
 
-int PosixRecordFiles::writeRecords(int64_t first, int count, const char* records, int& done) {
+int PosixRecordFiles::writeRecords(FileHandle file, int64_t first, int count,
+                                   const char* records, int& done) {
   const off_t start = static_cast<off_t>(first - 1) * kRecordBytes;
   const size_t wanted = static_cast<size_t>(count) * kRecordBytes;
   size_t put = 0;
   while (put < wanted) {
-    ssize_t n = ::pwrite(fd_, records + put, wanted - put, start + static_cast<off_t>(put));
+    ssize_t n = ::pwrite(file, records + put, wanted - put, start + static_cast<off_t>(put));
     if (n < 0 && again(errno)) continue;
     if (n <= 0) {
       done = static_cast<int>(put / kRecordBytes);
@@ -145,31 +150,40 @@ int PosixRecordFiles::writeRecords(int64_t first, int count, const char* records
   return 0;
 }
 
-int PosixRecordFiles::sync() {
+int PosixRecordFiles::cutTo(FileHandle file, int64_t bytes) {
+  struct stat st {};
+  if (::fstat(file, &st) != 0) return errno;
+  if (st.st_size <= bytes) return 0;
+  int result;
+  do {
+    result = ::ftruncate(file, static_cast<off_t>(bytes));
+  } while (result != 0 && again(errno));
+  return result == 0 ? 0 : errno;
+}
+
+int PosixRecordFiles::sync(FileHandle file) {
   if (!syncWrites_) return 0;
   // EINVAL: a file that cannot be synced, such as a device; nothing is lost.
-  if (::fsync(fd_) != 0 && errno != EINVAL) return errno;
+  if (::fsync(file) != 0 && errno != EINVAL) return errno;
   return 0;
 }
 
-int PosixRecordFiles::syncFolder() {
+int PosixRecordFiles::syncFolder(const std::string& folder) {
   if (!syncWrites_) return 0;
-  int folder;
+  int fd;
   do {
-    folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (folder < 0 && again(errno));
-  if (folder < 0) return errno;
-  const int error = ::fsync(folder) != 0 && errno != EINVAL ? errno : 0;
-  ::close(folder);
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && again(errno));
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+  ::close(fd);
   return error;
 }
 
-int PosixRecordFiles::close() {
-  int fd = fd_;
-  fd_ = -1;
-  if (fd < 0) return 0;
+int PosixRecordFiles::close(FileHandle file) {
+  if (file < 0) return 0;
   // Linux releases the descriptor even when close fails; EINTR is no failure.
-  if (::close(fd) != 0 && errno != EINTR) return errno;
+  if (::close(file) != 0 && errno != EINTR) return errno;
   return 0;
 }
 
@@ -180,6 +194,10 @@ int PosixRecordFiles::rename(const std::string& from, const std::string& to) {
     if (error == EINVAL || error == ENOSYS) error = renameByLink(from, to);
   }
   return error;
+}
+
+int PosixRecordFiles::remove(const std::string& name) {
+  return ::unlink(name.c_str()) == 0 ? 0 : errno;
 }
 
 int PosixRecordFiles::renameByLink(const std::string& from, const std::string& to) {
@@ -194,19 +212,15 @@ int PosixRecordFiles::renameByLink(const std::string& from, const std::string& t
   return 0;
 }
 
-void useRecordFiles(RecordFiles* files) {
-  // A log held open belongs to the record files it was opened by.
-  forgetLogFile();
-  currentFiles = files ? files : &posixFiles;
-}
+void useRecordFiles(RecordFiles* files) { currentFiles = files ? files : &posixFiles; }
 RecordFiles& recordFiles() { return *currentFiles; }
 
-int openRecordFile(const std::string& name, bool& created) {
-  const int error = currentFiles->open(name, Access::ReadWrite, created);
+int openRecordFile(const std::string& name, bool& created, FileHandle& file) {
+  const int error = currentFiles->open(name, Access::ReadWrite, created, file);
   if (!accessRefused(error)) return error;
-  const int writeOnly = currentFiles->open(name, Access::WriteOnly, created);
+  const int writeOnly = currentFiles->open(name, Access::WriteOnly, created, file);
   if (!accessRefused(writeOnly)) return writeOnly;
-  return currentFiles->open(name, Access::ReadOnly, created) == 0 ? 0 : error;
+  return currentFiles->open(name, Access::ReadOnly, created, file) == 0 ? 0 : error;
 }
 
 FileErrorKind failureKind(FileOp op, int error) {
@@ -238,12 +252,14 @@ OtherCause failureCause(FileOp op) {
     case FileOp::Read:
       return OtherCause::DiskRead;
     case FileOp::Write:
+    case FileOp::Cut:
     case FileOp::Sync:
     case FileOp::SyncFolder:
       return OtherCause::DiskWrite;
     case FileOp::Open:
     case FileOp::Close:
     case FileOp::Rename:
+    case FileOp::Remove:
     case FileOp::Lock:
     case FileOp::Identify:
       break;

@@ -1,6 +1,8 @@
 // The trip log in memory.
 #include "store/trip_table.h"
 
+#include "store/log_in_hand.h"
+
 namespace trek {
 
 TripTable tripTable;
@@ -19,6 +21,7 @@ void resetTripTable() {
   for (int i = 0; i < kTableSlots; ++i) tripTable.setRecord(i, TripRecord{});
   recordCount = 0;
   logFileName = "MILEAGE.TRK";
+  resetLogInHand();
 }
 
 }  // namespace trek

@@ -47,7 +47,8 @@ extern int recordCount;
 /// The file the table is loaded from and saved to.
 extern std::string logFileName;
 
-/// Empties every slot and sets recordCount to 0 (start of a run, tests).
+/// Empties every slot, sets recordCount to 0 and lets the log in hand go
+/// (start of a run, tests).
 void resetTripTable();
 
 }  // namespace trek

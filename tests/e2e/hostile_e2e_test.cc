@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -49,19 +50,28 @@ TEST_P(LogThatIsNotAFile, IsRefusedAtEveryStepAndLeftAsItWas) {
     if (c.asNobody) chmod(folder.c_str(), 0777);
   };
   if (c.asNobody) options.inChild = becomeNobody;
+  options.keepOutput = true;
   PtyTerminal t(options);
   expectLoadSaveAndCloseOutRefused(t, kNotAFile);
   t.send("q");
   expectFailureReport(t, kNotAFile);  // Quit tries the failed save once more
   const int status = t.waitForExit(10s);
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The trip typed is in a rescue log of its own, and the user is told so.
+  EXPECT_EQ(WEXITSTATUS(status), 3);
   expectRestored(t);
   const std::string log = t.folder() + "/MILEAGE.TRK";
   EXPECT_TRUE(c.unchanged(log));
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(t.folder())) names.push_back(e.path().filename());
-  EXPECT_EQ(names, std::vector<std::string>{"MILEAGE.TRK"}) << "nothing renamed or made";
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"MILEAGE.SAV", "MILEAGE.TRK"}))
+      << "nothing renamed, the rescue log made";
+  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.SAV"), trip("Intruder"));
+  EXPECT_NE(t.output().find("1 trip could not be saved into MILEAGE.TRK (Not A Log File, Must be "
+                            "a regular file!); the whole log was written to " +
+                            t.folder() + "/MILEAGE.SAV\r\n"),
+            std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -72,29 +72,30 @@ class FlakyDisk : public WrappingRecordFiles {
  public:
   FlakyDisk(MemoryRecordFiles& disk, uint32_t seed)
       : WrappingRecordFiles(disk), disk_(disk), rng_(seed) {}
-  int open(const std::string& name, Access access, bool& created) override {
+  int open(const std::string& name, Access access, bool& created, FileHandle& file) override {
     name_ = name;
     startSave();
-    return WrappingRecordFiles::open(name, access, created);
+    return WrappingRecordFiles::open(name, access, created, file);
   }
-  int length(int64_t& bytes) override {
-    // Only a load asks for the length: the records it cannot read start afresh.
-    unread_.clear();
+  int length(FileHandle file, int64_t& bytes) override {
+    // A load asks for the length first: the records it cannot read start afresh.
+    if (!wrote_) unread_.clear();
     startSave();
-    return WrappingRecordFiles::length(bytes);
+    return WrappingRecordFiles::length(file, bytes);
   }
-  int readRecords(int64_t first, int count, char* records, int& done) override {
-    const int error = WrappingRecordFiles::readRecords(first, count, records, done);
+  int readRecords(FileHandle file, int64_t first, int count, char* records, int& done) override {
+    const int error = WrappingRecordFiles::readRecords(file, first, count, records, done);
     if (error) unread_.insert(static_cast<int>(first) + done);
     return error;
   }
-  int writeRecords(int64_t first, int count, const char* records, int& done) override {
+  int writeRecords(FileHandle file, int64_t first, int count, const char* records,
+                   int& done) override {
     wrote_ = true;
-    return WrappingRecordFiles::writeRecords(first, count, records, done);
+    return WrappingRecordFiles::writeRecords(file, first, count, records, done);
   }
-  int sync() override {
+  int sync(FileHandle file) override {
     // Every save ends with a sync: what it wrote is checked then.
-    const int error = WrappingRecordFiles::sync();
+    const int error = WrappingRecordFiles::sync(file);
     if (wrote_ && clean_ && error == 0) checkSave();
     startSave();
     return error;

@@ -17,18 +17,20 @@ int FaultyRecordFiles::before(FileOp op) {
   return 0;
 }
 
-int FaultyRecordFiles::readRecords(int64_t first, int count, char* records, int& done) {
+int FaultyRecordFiles::readRecords(FileHandle file, int64_t first, int count, char* records,
+                                   int& done) {
   ++requests_[index(FileOp::Read)];
   const int before = calls_[index(FileOp::Read)];
-  const int error = WrappingRecordFiles::readRecords(first, count, records, done);
+  const int error = WrappingRecordFiles::readRecords(file, first, count, records, done);
   untried(FileOp::Read, before, error, done);
   return error;
 }
 
-int FaultyRecordFiles::writeRecords(int64_t first, int count, const char* records, int& done) {
+int FaultyRecordFiles::writeRecords(FileHandle file, int64_t first, int count,
+                                    const char* records, int& done) {
   ++requests_[index(FileOp::Write)];
   const int before = calls_[index(FileOp::Write)];
-  const int error = WrappingRecordFiles::writeRecords(first, count, records, done);
+  const int error = WrappingRecordFiles::writeRecords(file, first, count, records, done);
   untried(FileOp::Write, before, error, done);
   return error;
 }

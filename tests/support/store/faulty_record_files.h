@@ -26,8 +26,9 @@ class FaultyRecordFiles : public WrappingRecordFiles {
   /// Calls of the seam made for op: a run counts once.
   int requests(FileOp op) const { return requests_[index(op)]; }
 
-  int readRecords(int64_t first, int count, char* records, int& done) override;
-  int writeRecords(int64_t first, int count, const char* records, int& done) override;
+  int readRecords(FileHandle file, int64_t first, int count, char* records, int& done) override;
+  int writeRecords(FileHandle file, int64_t first, int count, const char* records,
+                   int& done) override;
 
  protected:
   int before(FileOp op) override;

@@ -10,6 +10,10 @@
 namespace trek {
 
 void MemoryRecordFiles::apply(std::string& bytes, const Write& w) {
+  if (w.cut) {
+    if (bytes.size() > static_cast<size_t>(w.offset)) bytes.resize(static_cast<size_t>(w.offset));
+    return;
+  }
   const size_t end = static_cast<size_t>(w.offset) + w.bytes.size();
   if (bytes.size() < end) bytes.resize(end, '\0');
   bytes.replace(static_cast<size_t>(w.offset), w.bytes.size(), w.bytes);
@@ -25,39 +29,52 @@ uint64_t MemoryRecordFiles::fileNamed(const std::string& name) {
   return id;
 }
 
-int MemoryRecordFiles::open(const std::string& name, Access access, bool& created) {
+const MemoryRecordFiles::Open* MemoryRecordFiles::opened(FileHandle file) const {
+  auto it = open_.find(file);
+  return it == open_.end() ? nullptr : &it->second;
+}
+
+int MemoryRecordFiles::open(const std::string& name, Access access, bool& created,
+                            FileHandle& file) {
   ++calls_;
-  open_ = 0;
   created = false;
+  file = kNoFile;
   auto it = names_.find(name);
   uint64_t id;
-  if (it == names_.end()) {
+  if (it == names_.end() && access == Access::ReadExisting) {
+    return ENOENT;
+  } else if (it == names_.end()) {
     // A new file: its name reaches the disk at the next folder sync.
     id = ++lastId_;
     files_[id];
     names_[name] = id;
     created = true;
+  } else if (access == Access::NewFile) {
+    return EEXIST;
   } else {
     id = it->second;
   }
   if (!files_[id].regular) return kNotRegularFile;
-  open_ = id;
-  access_ = access;
+  file = ++lastHandle_;
+  open_[file] = {id, access};
   return 0;
 }
 
-int MemoryRecordFiles::length(int64_t& bytes) {
+int MemoryRecordFiles::length(FileHandle file, int64_t& bytes) {
   ++calls_;
-  if (open_ == 0) return EBADF;
-  bytes = static_cast<int64_t>(files_[open_].live.size());
+  const Open* o = opened(file);
+  if (!o) return EBADF;
+  bytes = static_cast<int64_t>(files_[o->file].live.size());
   return 0;
 }
 
-int MemoryRecordFiles::readRecords(int64_t first, int count, char* records, int& done) {
+int MemoryRecordFiles::readRecords(FileHandle file, int64_t first, int count, char* records,
+                                   int& done) {
   ++calls_;
   done = 0;
-  if (open_ == 0 || access_ == Access::WriteOnly) return EBADF;
-  const std::string& bytes = files_[open_].live;
+  const Open* o = opened(file);
+  if (!o || o->access == Access::WriteOnly) return EBADF;
+  const std::string& bytes = files_[o->file].live;
   const size_t start = static_cast<size_t>(first - 1) * kRecordBytes;
   const size_t wanted = static_cast<size_t>(count) * kRecordBytes;
   std::memset(records, 0, wanted);
@@ -68,28 +85,47 @@ int MemoryRecordFiles::readRecords(int64_t first, int count, char* records, int&
   return 0;
 }
 
-int MemoryRecordFiles::writeRecords(int64_t first, int count, const char* records, int& done) {
+int MemoryRecordFiles::writeRecords(FileHandle file, int64_t first, int count,
+                                    const char* records, int& done) {
   ++calls_;
   done = 0;
-  if (open_ == 0 || access_ == Access::ReadOnly) return EBADF;
+  const Open* o = opened(file);
+  if (!o || o->access == Access::ReadOnly || o->access == Access::ReadExisting) return EBADF;
   // Each record is a write of its own, which a crash may keep or drop.
   for (int k = 0; k < count; ++k) {
-    Write w{open_, (first - 1 + k) * kRecordBytes,
-            std::string(records + static_cast<size_t>(k) * kRecordBytes, kRecordBytes)};
-    apply(files_[open_].live, w);
-    pending_.push_back(std::move(w));
+    const int64_t offset = (first - 1 + k) * kRecordBytes;
+    std::string bytes(records + static_cast<size_t>(k) * kRecordBytes, kRecordBytes);
+    const bool cutShort = writeLimit_ >= 0 && offset + kRecordBytes > writeLimit_;
+    if (cutShort) bytes.resize(static_cast<size_t>(std::max<int64_t>(writeLimit_ - offset, 0)));
+    if (!bytes.empty()) {
+      Write w{o->file, offset, std::move(bytes)};
+      apply(files_[o->file].live, w);
+      pending_.push_back(std::move(w));
+    }
+    if (cutShort) return limitError_;
+    ++done;
   }
-  done = count;
   return 0;
 }
 
-int MemoryRecordFiles::sync() {
+int MemoryRecordFiles::cutTo(FileHandle file, int64_t bytes) {
   ++calls_;
-  if (open_ == 0) return EBADF;
+  const Open* o = opened(file);
+  if (!o || o->access == Access::ReadOnly || o->access == Access::ReadExisting) return EBADF;
+  Write w{o->file, bytes, {}, true};
+  apply(files_[o->file].live, w);
+  pending_.push_back(std::move(w));
+  return 0;
+}
+
+int MemoryRecordFiles::sync(FileHandle file) {
+  ++calls_;
+  const Open* o = opened(file);
+  if (!o) return EBADF;
   std::vector<Write> still;
   for (const Write& w : pending_) {
-    if (w.file == open_) {
-      apply(files_[open_].durable, w);
+    if (w.file == o->file) {
+      apply(files_[o->file].durable, w);
     } else {
       still.push_back(w);
     }
@@ -98,15 +134,15 @@ int MemoryRecordFiles::sync() {
   return 0;
 }
 
-int MemoryRecordFiles::syncFolder() {
+int MemoryRecordFiles::syncFolder(const std::string&) {
   ++calls_;
   syncedNames_ = names_;
   return 0;
 }
 
-int MemoryRecordFiles::close() {
+int MemoryRecordFiles::close(FileHandle file) {
   ++calls_;
-  open_ = 0;
+  open_.erase(file);
   return 0;
 }
 
@@ -122,10 +158,16 @@ int MemoryRecordFiles::rename(const std::string& from, const std::string& to) {
   return 0;
 }
 
-int MemoryRecordFiles::lock() {
+int MemoryRecordFiles::remove(const std::string& name) {
   ++calls_;
-  if (open_ == 0) return EBADF;
-  return files_[open_].lockedElsewhere ? EWOULDBLOCK : 0;
+  return names_.erase(name) != 0 ? 0 : ENOENT;
+}
+
+int MemoryRecordFiles::lock(FileHandle file) {
+  ++calls_;
+  const Open* o = opened(file);
+  if (!o) return EBADF;
+  return files_[o->file].lockedElsewhere ? EWOULDBLOCK : 0;
 }
 
 int MemoryRecordFiles::identify(const std::string& name, FileId& id) {
@@ -137,10 +179,11 @@ int MemoryRecordFiles::identify(const std::string& name, FileId& id) {
   return 0;
 }
 
-int MemoryRecordFiles::identifyOpen(FileId& id) {
+int MemoryRecordFiles::identifyOpen(FileHandle file, FileId& id) {
   ++calls_;
-  if (open_ == 0) return EBADF;
-  id = {1, open_};
+  const Open* o = opened(file);
+  if (!o) return EBADF;
+  id = {1, o->file};
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "console/file_errors.h"
 #include "console/memory_console.h"
 #include "store/faulty_record_files.h"
+#include "store/log_in_hand.h"
 #include "store/log_records.h"
 #include "store/trip_table.h"
 #include "temp_folder.h"
@@ -28,6 +29,7 @@ class StoreTest : public ::testing::Test {
     con.setIdleLimit(1'000'000);
   }
   void TearDown() override {
+    resetLogInHand();
     useRecordFiles(nullptr);
     useClock(nullptr);
     // Every report ends with its message erased and the colours at 0 on 0.
@@ -38,6 +40,12 @@ class StoreTest : public ::testing::Test {
     }
     for (const auto& r : con.reports()) EXPECT_TRUE(r.redOnGrey) << r.text;
     EXPECT_EQ(static_cast<size_t>(con.bells()), con.reports().size());
+  }
+
+  /// A table of count trips that are all in the log, as a load leaves them.
+  static void loadedTrips(int count) {
+    recordCount = count;
+    logInHand().tripsOnDisk = count;
   }
 
   /// The row-25 text a failure must show, as the tests know it.

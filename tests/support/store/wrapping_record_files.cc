@@ -27,46 +27,55 @@ int passRun(int count, int& done, Before before, Pass pass) {
 
 }  // namespace
 
-int WrappingRecordFiles::open(const std::string& name, Access access, bool& created) {
+int WrappingRecordFiles::open(const std::string& name, Access access, bool& created,
+                              FileHandle& file) {
   created = false;
+  file = kNoFile;
   if (int error = before(FileOp::Open)) return error;
-  return inner_.open(name, access, created);
+  return inner_.open(name, access, created, file);
 }
 
-int WrappingRecordFiles::length(int64_t& bytes) {
+int WrappingRecordFiles::length(FileHandle file, int64_t& bytes) {
   if (int error = before(FileOp::Length)) return error;
-  return inner_.length(bytes);
+  return inner_.length(file, bytes);
 }
 
-int WrappingRecordFiles::readRecords(int64_t first, int count, char* records, int& done) {
+int WrappingRecordFiles::readRecords(FileHandle file, int64_t first, int count, char* records,
+                                     int& done) {
   return passRun(
       count, done, [&] { return before(FileOp::Read); },
       [&](int kept, int& innerDone) {
-        return inner_.readRecords(first, kept, records, innerDone);
+        return inner_.readRecords(file, first, kept, records, innerDone);
       });
 }
 
-int WrappingRecordFiles::writeRecords(int64_t first, int count, const char* records, int& done) {
+int WrappingRecordFiles::writeRecords(FileHandle file, int64_t first, int count,
+                                      const char* records, int& done) {
   return passRun(
       count, done, [&] { return before(FileOp::Write); },
       [&](int kept, int& innerDone) {
-        return inner_.writeRecords(first, kept, records, innerDone);
+        return inner_.writeRecords(file, first, kept, records, innerDone);
       });
 }
 
-int WrappingRecordFiles::sync() {
+int WrappingRecordFiles::cutTo(FileHandle file, int64_t bytes) {
+  if (int error = before(FileOp::Cut)) return error;
+  return inner_.cutTo(file, bytes);
+}
+
+int WrappingRecordFiles::sync(FileHandle file) {
   if (int error = before(FileOp::Sync)) return error;
-  return inner_.sync();
+  return inner_.sync(file);
 }
 
-int WrappingRecordFiles::syncFolder() {
+int WrappingRecordFiles::syncFolder(const std::string& folder) {
   if (int error = before(FileOp::SyncFolder)) return error;
-  return inner_.syncFolder();
+  return inner_.syncFolder(folder);
 }
 
-int WrappingRecordFiles::close() {
+int WrappingRecordFiles::close(FileHandle file) {
   const int error = before(FileOp::Close);
-  const int closed = inner_.close();
+  const int closed = inner_.close(file);
   return error ? error : closed;
 }
 
@@ -75,9 +84,14 @@ int WrappingRecordFiles::rename(const std::string& from, const std::string& to) 
   return inner_.rename(from, to);
 }
 
-int WrappingRecordFiles::lock() {
+int WrappingRecordFiles::remove(const std::string& name) {
+  if (int error = before(FileOp::Remove)) return error;
+  return inner_.remove(name);
+}
+
+int WrappingRecordFiles::lock(FileHandle file) {
   if (int error = before(FileOp::Lock)) return error;
-  return inner_.lock();
+  return inner_.lock(file);
 }
 
 int WrappingRecordFiles::identify(const std::string& name, FileId& id) {
@@ -85,9 +99,9 @@ int WrappingRecordFiles::identify(const std::string& name, FileId& id) {
   return inner_.identify(name, id);
 }
 
-int WrappingRecordFiles::identifyOpen(FileId& id) {
+int WrappingRecordFiles::identifyOpen(FileHandle file, FileId& id) {
   if (int error = before(FileOp::Identify)) return error;
-  return inner_.identifyOpen(id);
+  return inner_.identifyOpen(file, id);
 }
 
 }  // namespace trek

@@ -16,17 +16,20 @@ class WrappingRecordFiles : public RecordFiles {
  public:
   explicit WrappingRecordFiles(RecordFiles& inner) : inner_(inner) {}
 
-  int open(const std::string& name, Access access, bool& created) override;
-  int length(int64_t& bytes) override;
-  int readRecords(int64_t first, int count, char* records, int& done) override;
-  int writeRecords(int64_t first, int count, const char* records, int& done) override;
-  int sync() override;
-  int syncFolder() override;
-  int close() override;
+  int open(const std::string& name, Access access, bool& created, FileHandle& file) override;
+  int length(FileHandle file, int64_t& bytes) override;
+  int readRecords(FileHandle file, int64_t first, int count, char* records, int& done) override;
+  int writeRecords(FileHandle file, int64_t first, int count, const char* records,
+                   int& done) override;
+  int cutTo(FileHandle file, int64_t bytes) override;
+  int sync(FileHandle file) override;
+  int syncFolder(const std::string& folder) override;
+  int close(FileHandle file) override;
   int rename(const std::string& from, const std::string& to) override;
-  int lock() override;
+  int remove(const std::string& name) override;
+  int lock(FileHandle file) override;
   int identify(const std::string& name, FileId& id) override;
-  int identifyOpen(FileId& id) override;
+  int identifyOpen(FileHandle file, FileId& id) override;
 
  protected:
   /// Called before each call goes on, and for each record of a run: 0 lets
