@@ -9,8 +9,8 @@
 #include "console/console.h"
 #include "console/terminal_console.h"
 #include "export/export.h"
-#include "store/rescue_log.h"
 #include "export/summary.h"
+#include "store/rescue_log.h"
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include "console/console.h"
 #include "entry/entry.h"
 #include "store/log_file.h"
+#include "store/log_in_hand.h"
 #include "store/log_records.h"
+#include "store/rescue_log.h"
 #include "store/store_testing.h"
 
 namespace trek {
@@ -131,6 +133,79 @@ TEST(StopSave, FailuresOfTheStopSaveAreShownOnlyOnceItsTripsAreOnTheDisk) {
   endPauses(false);
   resetTripTable();
   useRecordFiles(nullptr);
+}
+
+// Trips an earlier save could not store get one more try at Quit and at a stop; when that fails
+// too they go to a rescue log, standard error says so, and the exit status is 3.
+TEST(StopSave, TripsASaveLeftOutAreRescuedAtQuitAndAtAStop) {
+  struct Case {
+    const char* what;
+    int (*end)();  // the exit status
+    int failingSaves;
+  };
+  const Case cases[] = {
+      {"Quit",
+       [] {
+         quitProgram();
+         return hasUnsavedTrips() ? kExitTripsUnsaved : 0;
+       },
+       2},
+      {"SIGTERM", [] { return saveFinishedTrips(SIGTERM); }, 2},
+      {"SIGHUP", [] { return saveFinishedTrips(SIGHUP); }, 2},
+      {"Quit, saved at the retry",
+       [] {
+         quitProgram();
+         return hasUnsavedTrips() ? kExitTripsUnsaved : 0;
+       },
+       1},
+      {"SIGHUP, saved at the retry", [] { return saveFinishedTrips(SIGHUP); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempFolder caseFolder;
+    MemoryConsole con;
+    con.setIdleLimit(1L << 30);
+    useConsole(&con);
+    PosixRecordFiles posix;
+    FaultyRecordFiles faults(posix);
+    useRecordFiles(&faults);
+    resetTripTable();
+    testing::writeFile("MILEAGE.TRK", testing::sampleRecord(1));
+    loadTripTable();
+    // The trip's record fails at the save that ends Add Records, and at the retry.
+    faults.fail(FileOp::Write, 2, ENOSPC);
+    if (c.failingSaves == 2) faults.fail(FileOp::Write, 4, ENOSPC);
+    con.type("rescued\r11051993000123456000124000n");
+    addRecords();
+    ASSERT_TRUE(hasUnsavedTrips());
+    ::testing::internal::CaptureStderr();
+    const int status = c.end();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    const std::string log = testing::sampleRecord(1) + readFile("MILEAGE.TRK").substr(kRecordBytes);
+    if (c.failingSaves == 1) {
+      EXPECT_NE(status, kExitTripsUnsaved);
+      EXPECT_EQ(readFile("MILEAGE.TRK").size(), 2u * kRecordBytes);
+      EXPECT_FALSE(fileExists("MILEAGE.SAV"));
+      EXPECT_EQ(unsavedTripsNotice(), "");
+    } else {
+      EXPECT_EQ(status, kExitTripsUnsaved);
+      EXPECT_EQ(readFile("MILEAGE.TRK"), testing::sampleRecord(1)) << "whole records only";
+      const std::string rescued = readFile("MILEAGE.SAV");
+      ASSERT_EQ(rescued.size(), 2u * kRecordBytes);
+      EXPECT_EQ(rescued.substr(0, kRecordBytes), testing::sampleRecord(1));
+      EXPECT_EQ(rescued.substr(kRecordBytes, 7), "Rescued");
+      const std::string notice =
+          "trekwise: 1 trip could not be saved into MILEAGE.TRK (Disk Full, Free up some space and "
+          "try again!); the whole log was written to " +
+          (caseFolder.path() / "MILEAGE.SAV").string() + "\n";
+      EXPECT_EQ(unsavedTripsNotice(), notice);
+      // Quit leaves the telling to main, once the terminal is the shell's again.
+      EXPECT_EQ(told, std::string(c.what) == "Quit" ? "" : notice);
+    }
+    endPauses(false);
+    resetTripTable();
+    useRecordFiles(nullptr);
+  }
 }
 
 }  // namespace

@@ -57,10 +57,10 @@ bool logNameOnDisk(std::string& name) {
 const std::string kBlankRecord(kRecordBytes, ' ');
 
 bool stillUnread(int n) {
-  return logInHand().unreadable[n] &&
-         tripTable.destination[n] + tripTable.date[n] + tripTable.odometer1[n] +
-                 tripTable.odometer2[n] + tripTable.miles[n] ==
-             kBlankRecord;
+  return logInHand().unreadable[n] && tripTable.destination[n] + tripTable.date[n] +
+                                              tripTable.odometer1[n] + tripTable.odometer2[n] +
+                                              tripTable.miles[n] ==
+                                          kBlankRecord;
 }
 
 /// The table's records as the file holds them: record n at (n - 1) x 74.

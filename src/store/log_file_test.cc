@@ -1,6 +1,5 @@
 // The log file's load and save, byte for byte, and their failures through the faulty record files.
 #include "store/log_file.h"
-#include "store/log_in_hand.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "console/distance_text.h"
+#include "store/log_in_hand.h"
 #include "store/store_testing.h"
 
 namespace trek {

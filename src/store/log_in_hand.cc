@@ -12,10 +12,10 @@ LogInHand hand;
 
 /// True while a log is held by the record files now installed. A log held by
 /// record files that have since been replaced is forgotten: its handle means
-/// nothing to the new ones.
+/// nothing to the new ones, and the old ones may be gone.
 bool holding() {
   if (hand.files == nullptr) return false;
-  if (hand.files == &recordFiles()) return true;
+  if (hand.filesInstalled == recordFilesInstalled()) return true;
   hand.files = nullptr;
   hand.file = kNoFile;
   return false;
@@ -68,6 +68,7 @@ bool takeLogFile(const std::string& name) {
   }
   if (files.identifyOpen(file, hand.id) != 0) hand.id = {};
   hand.files = &files;
+  hand.filesInstalled = recordFilesInstalled();
   hand.file = file;
   hand.name = name;
   hand.nameUnsynced = created;

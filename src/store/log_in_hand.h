@@ -16,9 +16,10 @@ namespace trek {
 struct LogInHand {
   /// The record files the log is open in; nullptr while none is held.
   RecordFiles* files = nullptr;
-  FileHandle file = kNoFile;  ///< open, and locked, while held
-  std::string name;           ///< the name on the disk it was opened by
-  FileId id;                  ///< the file itself, whatever names lead to it
+  unsigned filesInstalled = 0;  ///< recordFilesInstalled() when it was opened
+  FileHandle file = kNoFile;    ///< open, and locked, while held
+  std::string name;             ///< the name on the disk it was opened by
+  FileId id;                    ///< the file itself, whatever names lead to it
   /// The open that took the log made it, and its name is not on the disk yet:
   /// the first save that syncs the file syncs the folder too.
   bool nameUnsynced = false;

@@ -20,6 +20,7 @@ namespace {
 
 PosixRecordFiles posixFiles;
 RecordFiles* currentFiles = &posixFiles;
+unsigned installs = 0;
 
 bool accessRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -132,8 +133,8 @@ int PosixRecordFiles::readRecords(FileHandle file, int64_t first, int count, cha
   return 0;
 }
 
-int PosixRecordFiles::writeRecords(FileHandle file, int64_t first, int count,
-                                   const char* records, int& done) {
+int PosixRecordFiles::writeRecords(FileHandle file, int64_t first, int count, const char* records,
+                                   int& done) {
   const off_t start = static_cast<off_t>(first - 1) * kRecordBytes;
   const size_t wanted = static_cast<size_t>(count) * kRecordBytes;
   size_t put = 0;
@@ -212,8 +213,12 @@ int PosixRecordFiles::renameByLink(const std::string& from, const std::string& t
   return 0;
 }
 
-void useRecordFiles(RecordFiles* files) { currentFiles = files ? files : &posixFiles; }
+void useRecordFiles(RecordFiles* files) {
+  currentFiles = files ? files : &posixFiles;
+  ++installs;
+}
 RecordFiles& recordFiles() { return *currentFiles; }
+unsigned recordFilesInstalled() { return installs; }
 
 int openRecordFile(const std::string& name, bool& created, FileHandle& file) {
   const int error = currentFiles->open(name, Access::ReadWrite, created, file);

@@ -129,6 +129,9 @@ class PosixRecordFiles : public RecordFiles {
 /// nullptr puts the real ones back.
 void useRecordFiles(RecordFiles* files);
 RecordFiles& recordFiles();
+/// Goes up by one at each useRecordFiles(): a file opened before belongs to
+/// record files that may be gone.
+unsigned recordFilesInstalled();
 
 /// Opens the named file for reading and writing; when that is refused for
 /// lack of access, for writing only and then for reading only. Returns 0 or

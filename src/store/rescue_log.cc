@@ -112,7 +112,8 @@ std::string unsavedTripsNotice() {
   const LogInHand& hand = logInHand();
   std::string name;
   if (!diskFileName(logFileName, name)) name = logFileName;
-  const std::string why = hand.whyUnsaved.empty() ? "the save failed" : plainMessage(hand.whyUnsaved);
+  const std::string why =
+      hand.whyUnsaved.empty() ? "the save failed" : plainMessage(hand.whyUnsaved);
   std::string line = "trekwise: " + std::to_string(count) + (count == 1 ? " trip" : " trips") +
                      " could not be saved into " + shownName(name) + " (" + why + "); ";
   if (!hand.rescuedTo.empty()) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <set>
 
@@ -73,9 +74,10 @@ class FlakyDisk : public WrappingRecordFiles {
   FlakyDisk(MemoryRecordFiles& disk, uint32_t seed)
       : WrappingRecordFiles(disk), disk_(disk), rng_(seed) {}
   int open(const std::string& name, Access access, bool& created, FileHandle& file) override {
-    name_ = name;
     startSave();
-    return WrappingRecordFiles::open(name, access, created, file);
+    const int error = WrappingRecordFiles::open(name, access, created, file);
+    if (error == 0) names_[file] = name;
+    return error;
   }
   int length(FileHandle file, int64_t& bytes) override {
     // A load asks for the length first: the records it cannot read start afresh.
@@ -96,7 +98,7 @@ class FlakyDisk : public WrappingRecordFiles {
   int sync(FileHandle file) override {
     // Every save ends with a sync: what it wrote is checked then.
     const int error = WrappingRecordFiles::sync(file);
-    if (wrote_ && clean_ && error == 0) checkSave();
+    if (wrote_ && clean_ && error == 0) checkSave(names_[file]);
     startSave();
     return error;
   }
@@ -124,24 +126,24 @@ class FlakyDisk : public WrappingRecordFiles {
     wrote_ = false;
     clean_ = true;
   }
-  void checkSave() {
+  void checkSave(const std::string& name) {
     ++savesChecked;
-    const std::string bytes = disk_.contents(name_);
-    ASSERT_EQ(bytes.size() % kRecordBytes, 0u) << name_;
-    ASSERT_GE(bytes.size(), static_cast<size_t>(recordCount) * kRecordBytes) << name_;
+    const std::string bytes = disk_.contents(name);
+    ASSERT_EQ(bytes.size() % kRecordBytes, 0u) << name;
+    ASSERT_GE(bytes.size(), static_cast<size_t>(recordCount) * kRecordBytes) << name;
     for (int n = 1; n <= recordCount; ++n) {
       // A record the load could not read stays on the disk as it was.
       if (unread_.count(n) && expectedRecord(n) == std::string(kRecordBytes, ' ')) continue;
       ASSERT_EQ(bytes.substr(static_cast<size_t>(n - 1) * kRecordBytes, kRecordBytes),
                 expectedRecord(n))
-          << name_ << " record " << n;
+          << name << " record " << n;
       ++recordsChecked;
     }
   }
 
   MemoryRecordFiles& disk_;
   std::mt19937 rng_;
-  std::string name_;
+  std::map<FileHandle, std::string> names_;  // the name each open file was opened by
   bool wrote_ = false;
   bool clean_ = true;
   std::set<int> unread_;

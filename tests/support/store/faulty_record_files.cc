@@ -26,8 +26,8 @@ int FaultyRecordFiles::readRecords(FileHandle file, int64_t first, int count, ch
   return error;
 }
 
-int FaultyRecordFiles::writeRecords(FileHandle file, int64_t first, int count,
-                                    const char* records, int& done) {
+int FaultyRecordFiles::writeRecords(FileHandle file, int64_t first, int count, const char* records,
+                                    int& done) {
   ++requests_[index(FileOp::Write)];
   const int before = calls_[index(FileOp::Write)];
   const int error = WrappingRecordFiles::writeRecords(file, first, count, records, done);

@@ -85,8 +85,8 @@ int MemoryRecordFiles::readRecords(FileHandle file, int64_t first, int count, ch
   return 0;
 }
 
-int MemoryRecordFiles::writeRecords(FileHandle file, int64_t first, int count,
-                                    const char* records, int& done) {
+int MemoryRecordFiles::writeRecords(FileHandle file, int64_t first, int count, const char* records,
+                                    int& done) {
   ++calls_;
   done = 0;
   const Open* o = opened(file);
