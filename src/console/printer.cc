@@ -37,6 +37,14 @@ SystemPrinter& realPrinter() {
   return printer;
 }
 Printer* current = nullptr;
+/// The check of a device or file against the logs; nullptr when there is none.
+LogGuard logGuard = nullptr;
+
+/// True when the file st describes is one of the logs.
+bool isLog(const struct stat& st) {
+  return logGuard != nullptr &&
+         logGuard(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+}
 
 /// The lines of the report under way that have not gone to the printer yet.
 std::string pending;
@@ -162,19 +170,35 @@ bool SystemPrinter::open() {
     fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
     fd_ = ends[1];
   } else {
+    // A report never goes into a log, whatever name, link or path leads there: a name that
+    // leads to one is not even opened, so that the log is neither written nor touched. Like
+    // a printer that never takes a byte, it costs the report one failure.
+    struct stat st {};
+    if (::stat(where_.c_str(), &st) == 0 && isLog(st)) {
+      abandon();
+      return false;
+    }
     // A device is never created: a printer that is not plugged in must fail,
     // not leave a plain file where its device node belongs. The open never
-    // waits: a FIFO that nobody reads fails it at once (ENXIO).
+    // waits: a FIFO that nobody reads fails it at once (ENXIO). Nothing is
+    // ever cut short: the file is only appended to.
     int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     if (where_.rfind("/dev/", 0) != 0) flags |= O_CREAT;
     do {
       fd_ = ::open(where_.c_str(), flags, 0666);
     } while (fd_ < 0 && errno == EINTR && !pendingStop());
     if (fd_ < 0) {
-      struct stat st {};
       const bool nobodyReads =
           errno == ENXIO && ::stat(where_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
       if (nobodyReads || pendingStop()) abandon();
+      return false;
+    }
+    // The file opened is looked at again before a byte goes: the name may have come to lead
+    // to a log since it was looked at.
+    if (::fstat(fd_, &st) == 0 && isLog(st)) {
+      ::close(fd_);
+      fd_ = -1;
+      abandon();
       return false;
     }
   }
@@ -320,6 +344,8 @@ void Printer::send(std::string_view lines, Outcome& outcome) {
     lines.remove_prefix(size);
   }
 }
+
+void setPrinterLogGuard(LogGuard guard) { logGuard = guard; }
 
 void usePrinter(Printer* printer) {
   current = printer;
