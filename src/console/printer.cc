@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/cp437.h"
 #include "console/file_errors.h"
@@ -130,6 +132,24 @@ pid_t startCommand(const std::string& command, int in) {
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+/// A reading end of the pipe whose writing end is fd, held by the program: what the command
+/// leaves unread stays there to be counted once the command has ended, after its input was
+/// closed. -1 when none can be had (no /proc).
+int readingEndOf(int fd) {
+  const std::string name = "/proc/self/fd/" + std::to_string(fd);
+  int end;
+  do {
+    end = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (end < 0 && errno == EINTR);
+  return end;
+}
+
+/// True when bytes are waiting in the pipe fd is an end of.
+bool bytesWaiting(int fd) {
+  int waiting = 0;
+  return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 }  // namespace
@@ -310,6 +330,9 @@ bool SystemPrinter::finish() {
   bool ok = !abandoned_;
   abandoned_ = false;
   where_.clear();  // the next report reads the setting afresh
+  // A command that ends without having read all of the report has not printed it all, even
+  // when every write went into the pipe: a small report fits in it whole.
+  const int unread = child_ > 0 && fd_ >= 0 ? readingEndOf(fd_) : -1;
   if (fd_ >= 0) {
     if (::close(fd_) != 0 && errno != EINTR) ok = false;
     fd_ = -1;
@@ -321,6 +344,7 @@ bool SystemPrinter::finish() {
     int status = 0;
     if (waitForChild(child_, SteadyClock::now() + commandGrace_, status)) {
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+      if (unread >= 0 && bytesWaiting(unread)) ok = false;
       ::kill(-child_, SIGKILL);  // whatever it left running in its group goes with it
     } else {
       endGroup(child_);
@@ -328,6 +352,7 @@ bool SystemPrinter::finish() {
     }
     child_ = -1;
   }
+  if (unread >= 0) ::close(unread);
   return ok;
 }
 

@@ -545,5 +545,51 @@ TEST_F(PrinterTest, DestinationThatLeadsToALogIsOneFailureAndNothingGoesIntoIt) 
   EXPECT_EQ(con.bells(), 0);
 }
 
+struct UnreadCase {
+  const char* command;  ///< empty: cat into a file, which must then hold the whole report
+  int lines;
+  int failures;
+};
+
+TEST_F(PrinterTest, CommandThatEndsWithoutReadingTheWholeReportIsOneFailure) {
+  const std::string failure = " Printer Error,  Check printer and setting!   ";
+  // 3 lines fit in a pipe whole, so every write goes; 2,000 of some 80 bytes are about
+  // 160,000, more than a pipe holds.
+  const UnreadCase cases[] = {
+      {"true", 3, 1},
+      {"exit 0", 3, 1},
+      {"head -c 10 > /dev/null", 3, 1},
+      {"read first; exit 0", 3, 1},  // the shell reads its line a byte at a time
+      {"exit 3", 3, 1},              // failed and left the report unread: one failure
+      {"true", 2000, 1},
+      {"head -c 10 > /dev/null", 2000, 1},
+      {"cat > /dev/null", 3, 0},
+      {"cat > /dev/null", 2000, 0},
+      {"", 3, 0},
+      {"", 2000, 0},
+  };
+  const fs::path out = dir / "out.txt";
+  for (const UnreadCase& c : cases) {
+    const std::string command = *c.command ? c.command : "cat > '" + out.string() + "'";
+    SCOPED_TRACE(command + ", " + std::to_string(c.lines) + " lines");
+    fs::remove(out);
+    setenv("TREKWISE_PRINTER", ("|" + command).c_str(), 1);
+    MemoryConsole fresh;
+    useConsole(&fresh);
+    std::string report;
+    for (int i = 0; i < c.lines; ++i) {
+      const std::string line = "line " + std::to_string(i) + std::string(70, '.');
+      printLine(line);
+      report += line + "\r\n";
+    }
+    finishPrinting();
+    EXPECT_EQ(fresh.messages(), std::vector<std::string>(c.failures, failure));
+    if (*c.command == '\0') {
+      EXPECT_EQ(contents(out), report);
+    }
+  }
+  useConsole(&con);
+}
+
 }  // namespace
 }  // namespace trek
