@@ -87,8 +87,8 @@ std::string_view inUtf8(std::string_view bytes, std::string& out) {
 }
 
 /// Ends the process group a print command leads and reaps the command: SIGTERM first (with
-/// SIGCONT, for a command stopped by trying to read the terminal), SIGKILL for whatever is
-/// still there once the command has ended or its time is up.
+/// SIGCONT, for a command that was stopped), SIGKILL for whatever is still there once the
+/// command has ended or its time is up.
 void endGroup(pid_t leader) {
   ::kill(-leader, SIGTERM);
   ::kill(-leader, SIGCONT);
@@ -102,8 +102,10 @@ void endGroup(pid_t leader) {
 /// Starts /bin/sh -c command with its standard input reading from fd in, and
 /// its output and error output thrown away (they would scribble over the
 /// screen). The command gets the default action for the signals the program
-/// may have changed, and a process group of its own, so that it and whatever
-/// it starts can be ended together.
+/// may have changed, and a session of its own with no controlling terminal:
+/// it cannot reach the screen or the keys through /dev/tty either. Leading its
+/// session, it leads a process group of the same number, so that it and
+/// whatever it starts can be ended together.
 pid_t startCommand(const std::string& command, int in) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
@@ -122,9 +124,10 @@ pid_t startCommand(const std::string& command, int in) {
   sigemptyset(&noneBlocked);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &noneBlocked);
-  posix_spawnattr_setpgroup(&attr, 0);
+  // Not POSIX_SPAWN_SETPGROUP as well: a session leader may not be moved to a process group,
+  // not even its own, and the spawn would fail.
   posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
   std::string shell = "/bin/sh", dashC = "-c", text = command;
   char* argv[] = {shell.data(), dashC.data(), text.data(), nullptr};
   pid_t pid = -1;

@@ -42,9 +42,10 @@ class Printer {
 };
 
 /// The real printer: a device or file opened for appending, or a command run
-/// through /bin/sh with the report on its standard input. Codes 128 to 255
-/// (code page 437) go to a device under /dev/ as they are, and to a file or a
-/// command as the UTF-8 of their glyphs. It is opened at the first line of a
+/// through /bin/sh with the report on its standard input, in a session of its
+/// own without the terminal. Codes 128 to 255 (code page 437) go to a device
+/// under /dev/ as they are, and to a file or a command as the UTF-8 of their
+/// glyphs. It is opened at the first line of a
 /// report and closed by finish(); SIGPIPE is ignored for as long as it is open,
 /// so that a print command that has gone away fails the write instead of
 /// ending the program. The lines of a send go out in as few writes as the

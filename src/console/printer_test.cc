@@ -545,6 +545,28 @@ TEST_F(PrinterTest, DestinationThatLeadsToALogIsOneFailureAndNothingGoesIntoIt) 
   EXPECT_EQ(con.bells(), 0);
 }
 
+TEST_F(PrinterTest, CommandRunsInASessionOfItsOwnWithoutAControllingTerminal) {
+  const fs::path stat = dir / "stat";
+  SystemPrinter p("|cat > /dev/null; cat /proc/$$/stat > '" + stat.string() + "'");
+  ASSERT_TRUE(p.sendLine("x\r\n"));
+  ASSERT_TRUE(p.finish());  // the command has ended, its file written
+  // pid (name) state parent group session terminal ...
+  const std::string line = contents(stat);
+  const size_t close = line.rfind(')');
+  ASSERT_NE(close, std::string::npos) << line;
+  const pid_t shell = std::stoi(line);
+  char state = 0;
+  int parent = 0, group = 0, session = 0, terminal = -1;
+  ASSERT_EQ(std::sscanf(line.c_str() + close + 1, " %c %d %d %d %d", &state, &parent, &group,
+                        &session, &terminal),
+            5)
+      << line;
+  EXPECT_EQ(session, shell);  // it leads a session
+  EXPECT_EQ(group, shell);    // and the process group the printer ends
+  EXPECT_NE(session, getsid(0));
+  EXPECT_EQ(terminal, 0);  // no controlling terminal
+}
+
 struct UnreadCase {
   const char* command;  ///< empty: cat into a file, which must then hold the whole report
   int lines;

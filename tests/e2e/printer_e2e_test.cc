@@ -307,6 +307,28 @@ INSTANTIATE_TEST_SUITE_P(
         LogPrinterCase{"PrinterFileLinkedToTheLog", "", false, Link::kSymbolic, "PRINTER.TXT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Printer, CommandCannotWriteOnTheScreenThroughTheTerminal) {
+  PtyOptions options;
+  // The status of the write to the terminal goes to a file the test waits for.
+  options.env = {{"TREKWISE_PRINTER",
+                  "|cat > /dev/null; echo hello > /dev/tty; echo $? > tty.status.new; "
+                  "mv tty.status.new tty.status"}};
+  PtyTerminal t(options);
+  reachMenu(t);
+  const int bellsBefore = t.bells();
+  t.send("p");
+  const std::string status = t.folder() + "/tty.status";
+  ASSERT_TRUE(t.waitUntil([&] { return fileExists(status); })) << t.dump();
+  EXPECT_NE(readFile(status), "0\n") << "the command opened the terminal";
+  // Whatever it could have written was written before its status: it is on the screen now.
+  t.drainFor(300ms);
+  EXPECT_EQ(t.dump().find("hello"), std::string::npos) << t.dump();
+  ASSERT_TRUE(shows(t, menuScreen()));
+  EXPECT_EQ(t.dump().find("hello"), std::string::npos) << t.dump();
+  EXPECT_EQ(t.bells(), bellsBefore);  // the command read the whole report and ended well
+  quitAndExpectRestored(t);
+}
+
 /// The processes still running whose command line has mark as one of its words (one that
 /// has ended has no command line, even while no one has reaped it).
 std::vector<pid_t> runningNaming(const std::string& mark) {
