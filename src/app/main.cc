@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/log_guard.h"
 #include "console/console.h"
+#include "console/printer.h"
 #include "console/terminal_console.h"
 #include "export/export.h"
 #include "export/summary.h"
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trekwise: %s\n", whyNot.c_str());
     return 2;
   }
+  trek::setPrinterLogGuard(trek::leadsToLog);
   trek::saveFinishedTripsOnStop();
   trek::useConsole(terminal.get());
   int status = trek::runProgram();

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/cp437.h"
 #include "console/file_errors.h"
@@ -37,6 +39,14 @@ SystemPrinter& realPrinter() {
   return printer;
 }
 Printer* current = nullptr;
+/// The check of a device or file against the logs; nullptr when there is none.
+LogGuard logGuard = nullptr;
+
+/// True when the file st describes is one of the logs.
+bool isLog(const struct stat& st) {
+  return logGuard != nullptr &&
+         logGuard(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+}
 
 /// The lines of the report under way that have not gone to the printer yet.
 std::string pending;
@@ -77,8 +87,8 @@ std::string_view inUtf8(std::string_view bytes, std::string& out) {
 }
 
 /// Ends the process group a print command leads and reaps the command: SIGTERM first (with
-/// SIGCONT, for a command stopped by trying to read the terminal), SIGKILL for whatever is
-/// still there once the command has ended or its time is up.
+/// SIGCONT, for a command that was stopped), SIGKILL for whatever is still there once the
+/// command has ended or its time is up.
 void endGroup(pid_t leader) {
   ::kill(-leader, SIGTERM);
   ::kill(-leader, SIGCONT);
@@ -92,8 +102,10 @@ void endGroup(pid_t leader) {
 /// Starts /bin/sh -c command with its standard input reading from fd in, and
 /// its output and error output thrown away (they would scribble over the
 /// screen). The command gets the default action for the signals the program
-/// may have changed, and a process group of its own, so that it and whatever
-/// it starts can be ended together.
+/// may have changed, and a session of its own with no controlling terminal:
+/// it cannot reach the screen or the keys through /dev/tty either. Leading its
+/// session, it leads a process group of the same number, so that it and
+/// whatever it starts can be ended together.
 pid_t startCommand(const std::string& command, int in) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
@@ -112,9 +124,10 @@ pid_t startCommand(const std::string& command, int in) {
   sigemptyset(&noneBlocked);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &noneBlocked);
-  posix_spawnattr_setpgroup(&attr, 0);
+  // Not POSIX_SPAWN_SETPGROUP as well: a session leader may not be moved to a process group,
+  // not even its own, and the spawn would fail.
   posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
   std::string shell = "/bin/sh", dashC = "-c", text = command;
   char* argv[] = {shell.data(), dashC.data(), text.data(), nullptr};
   pid_t pid = -1;
@@ -122,6 +135,24 @@ pid_t startCommand(const std::string& command, int in) {
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+/// A reading end of the pipe whose writing end is fd, held by the program: what the command
+/// leaves unread stays there to be counted once the command has ended, after its input was
+/// closed. -1 when none can be had (no /proc).
+int readingEndOf(int fd) {
+  const std::string name = "/proc/self/fd/" + std::to_string(fd);
+  int end;
+  do {
+    end = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (end < 0 && errno == EINTR);
+  return end;
+}
+
+/// True when bytes are waiting in the pipe fd is an end of.
+bool bytesWaiting(int fd) {
+  int waiting = 0;
+  return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 }  // namespace
@@ -162,19 +193,35 @@ bool SystemPrinter::open() {
     fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
     fd_ = ends[1];
   } else {
+    // A report never goes into a log, whatever name, link or path leads there: a name that
+    // leads to one is not even opened, so that the log is neither written nor touched. Like
+    // a printer that never takes a byte, it costs the report one failure.
+    struct stat st {};
+    if (::stat(where_.c_str(), &st) == 0 && isLog(st)) {
+      abandon();
+      return false;
+    }
     // A device is never created: a printer that is not plugged in must fail,
     // not leave a plain file where its device node belongs. The open never
-    // waits: a FIFO that nobody reads fails it at once (ENXIO).
+    // waits: a FIFO that nobody reads fails it at once (ENXIO). Nothing is
+    // ever cut short: the file is only appended to.
     int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     if (where_.rfind("/dev/", 0) != 0) flags |= O_CREAT;
     do {
       fd_ = ::open(where_.c_str(), flags, 0666);
     } while (fd_ < 0 && errno == EINTR && !pendingStop());
     if (fd_ < 0) {
-      struct stat st {};
       const bool nobodyReads =
           errno == ENXIO && ::stat(where_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
       if (nobodyReads || pendingStop()) abandon();
+      return false;
+    }
+    // The file opened is looked at again before a byte goes: the name may have come to lead
+    // to a log since it was looked at.
+    if (::fstat(fd_, &st) == 0 && isLog(st)) {
+      ::close(fd_);
+      fd_ = -1;
+      abandon();
       return false;
     }
   }
@@ -286,6 +333,9 @@ bool SystemPrinter::finish() {
   bool ok = !abandoned_;
   abandoned_ = false;
   where_.clear();  // the next report reads the setting afresh
+  // A command that ends without having read all of the report has not printed it all, even
+  // when every write went into the pipe: a small report fits in it whole.
+  const int unread = child_ > 0 && fd_ >= 0 ? readingEndOf(fd_) : -1;
   if (fd_ >= 0) {
     if (::close(fd_) != 0 && errno != EINTR) ok = false;
     fd_ = -1;
@@ -297,6 +347,7 @@ bool SystemPrinter::finish() {
     int status = 0;
     if (waitForChild(child_, SteadyClock::now() + commandGrace_, status)) {
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+      if (unread >= 0 && bytesWaiting(unread)) ok = false;
       ::kill(-child_, SIGKILL);  // whatever it left running in its group goes with it
     } else {
       endGroup(child_);
@@ -304,6 +355,7 @@ bool SystemPrinter::finish() {
     }
     child_ = -1;
   }
+  if (unread >= 0) ::close(unread);
   return ok;
 }
 
@@ -320,6 +372,8 @@ void Printer::send(std::string_view lines, Outcome& outcome) {
     lines.remove_prefix(size);
   }
 }
+
+void setPrinterLogGuard(LogGuard guard) { logGuard = guard; }
 
 void usePrinter(Printer* printer) {
   current = printer;

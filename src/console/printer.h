@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,8 @@ class Printer {
   /// are not told. This one hands each line to sendLine.
   virtual void send(std::string_view lines, Outcome& outcome);
   /// Ends the report under way; false when the report failed as a whole (a
-  /// print command that exited with a failure, or a report given up).
+  /// print command that exited with a failure or without having read all of
+  /// the report, or a report given up).
   virtual bool finish() = 0;
   /// True once the report under way has been given up: a printer that takes nothing would
   /// otherwise hold the program. Its remaining lines are not sent, until finish().
@@ -40,9 +42,10 @@ class Printer {
 };
 
 /// The real printer: a device or file opened for appending, or a command run
-/// through /bin/sh with the report on its standard input. Codes 128 to 255
-/// (code page 437) go to a device under /dev/ as they are, and to a file or a
-/// command as the UTF-8 of their glyphs. It is opened at the first line of a
+/// through /bin/sh with the report on its standard input, in a session of its
+/// own without the terminal. Codes 128 to 255 (code page 437) go to a device
+/// under /dev/ as they are, and to a file or a command as the UTF-8 of their
+/// glyphs. It is opened at the first line of a
 /// report and closed by finish(); SIGPIPE is ignored for as long as it is open,
 /// so that a print command that has gone away fails the write instead of
 /// ending the program. The lines of a send go out in as few writes as the
@@ -50,7 +53,8 @@ class Printer {
 /// the next one is tried, and no byte is sent twice. Nothing it does waits for
 /// ever: a report is given up when the printer takes no bytes for stallLimit,
 /// when it never can (a FIFO nobody reads, a command that has closed its
-/// input) or when a stop signal is pending.
+/// input), when its path leads to a log (see setPrinterLogGuard) or when a
+/// stop signal is pending.
 class SystemPrinter : public Printer {
  public:
   /// destination: a path, or "|" followed by a command. Empty: the setting
@@ -87,11 +91,19 @@ class SystemPrinter : public Printer {
   bool utf8_ = false;      ///< codes 128 to 255 go as UTF-8 (all but a device)
   std::string converted_;  ///< the lines of a send in UTF-8
   int fd_ = -1;
-  pid_t child_ = -1;  ///< the command, which leads its own process group
+  pid_t child_ = -1;  ///< the command, which leads its own session and process group
   bool abandoned_ = false;
   bool pipeIgnored_ = false;
   struct sigaction pipeAction_ {};  ///< SIGPIPE's action before the printer was opened
 };
+
+/// Says whether the file of this device and inode number is one of the logs.
+using LogGuard = bool (*)(uint64_t device, uint64_t inode);
+/// The check the real printer makes of a device or file before it writes there: a
+/// destination that leads to a log, by whatever name or link, is refused as a printer failure
+/// and the rest of that report is not sent, so that a report can never be written into a log.
+/// nullptr: no check.
+void setPrinterLogGuard(LogGuard guard);
 
 /// Installs the printer printLine uses (not owned); nullptr goes back to the
 /// real printer. Lines of a report not yet sent are dropped.

@@ -1,10 +1,10 @@
 // The real printer on files and commands, and printLine on the program-wide printer.
 #include "console/printer.h"
-#include "console/recording_printer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +18,7 @@
 
 #include "console/console.h"
 #include "console/memory_console.h"
+#include "console/recording_printer.h"
 #include "console/wait.h"
 
 namespace trek {
@@ -45,6 +46,7 @@ class PrinterTest : public ::testing::Test {
   }
   void TearDown() override {
     clearPendingStop();
+    setPrinterLogGuard(nullptr);
     usePrinter(nullptr);
     unsetenv("TREKWISE_PRINTER");
     fs::remove_all(dir);
@@ -449,6 +451,166 @@ TEST_F(PrinterTest, FullDeviceFailsTheLine) {
   SystemPrinter p("/dev/full");
   EXPECT_FALSE(p.sendLine("a\r\n"));
   p.finish();
+}
+
+/// The file the tests' log guard takes for a log, and the looks it has been asked for.
+struct GuardedLog {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int looks = 0;
+  int yesFrom = 1;  ///< the first look that finds it a log: later ones see a name changed
+};
+GuardedLog guarded;
+
+bool isGuardedLog(uint64_t device, uint64_t inode) {
+  ++guarded.looks;
+  return guarded.looks >= guarded.yesFrom && device == guarded.device && inode == guarded.inode;
+}
+
+struct LogDestinationCase {
+  const char* name;
+  /// The printer setting, from the log's path and a descriptor open on the log for reading.
+  std::string (*destination)(const fs::path& log, int fd);
+  int yesFrom;
+  bool opened;  ///< whether the log may be opened for writing (nothing may go into it)
+};
+
+const LogDestinationCase kLogDestinations[] = {
+    {"ItsPath", [](const fs::path& log, int) { return log.string(); }, 1, false},
+    {"PathWithDots",
+     [](const fs::path& log, int) {
+       return (log.parent_path() / "sub/../." / "MILEAGE.TRK").string();
+     },
+     1, false},
+    {"RelativePath", [](const fs::path& log, int) { return fs::relative(log).string(); }, 1, false},
+    {"SymbolicLink",
+     [](const fs::path& log, int) { return (log.parent_path() / "soft.prn").string(); }, 1, false},
+    {"HardLink", [](const fs::path& log, int) { return (log.parent_path() / "hard.prn").string(); },
+     1, false},
+    {"DeviceOfItsDescriptor",
+     [](const fs::path&, int fd) { return "/dev/fd/" + std::to_string(fd); }, 1, false},
+    // The name led elsewhere at the first look, and to the log once opened.
+    {"LogOnlyOnceOpened", [](const fs::path& log, int) { return log.string(); }, 2, true},
+};
+
+TEST_F(PrinterTest, DestinationThatLeadsToALogIsOneFailureAndNothingGoesIntoIt) {
+  const std::string failure = " Printer Error,  Check printer and setting!   ";
+  const std::string kept(74 * 3, 'L');
+  const fs::path log = dir / "MILEAGE.TRK";
+  fs::create_directories(dir / "sub");
+  // More than one send's worth, so that the report goes on after the refusal.
+  const std::string line(98, 'x');
+  const int lines = 1000;
+  for (const LogDestinationCase& c : kLogDestinations) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "soft.prn");
+    fs::remove(dir / "hard.prn");
+    fs::remove(log);
+    { std::ofstream(log, std::ios::binary) << kept; }
+    fs::create_symlink(log, dir / "soft.prn");
+    fs::create_hard_link(log, dir / "hard.prn");
+    struct stat st {};
+    ASSERT_EQ(stat(log.c_str(), &st), 0);
+    guarded = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), 0, c.yesFrom};
+    setPrinterLogGuard(isGuardedLog);
+    const int reading = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reading, 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, log.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB), 0);
+    const std::string destination = c.destination(log, reading);
+    setenv("TREKWISE_PRINTER", destination.c_str(), 1);
+    MemoryConsole fresh;
+    useConsole(&fresh);
+    for (int i = 0; i < lines; ++i) printLine(line);
+    finishPrinting();
+    EXPECT_EQ(fresh.messages(), std::vector<std::string>{failure}) << destination;
+    EXPECT_EQ(contents(log), kept);
+    char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    if (!c.opened) {
+      EXPECT_EQ(got, -1) << "the log was opened for writing or changed";
+    }
+    ::close(watch);
+    ::close(reading);
+  }
+  useConsole(&con);
+  // A file that is no log takes the next report, with the guard still there.
+  const fs::path other = dir / "other.prn";
+  setenv("TREKWISE_PRINTER", other.c_str(), 1);
+  printLine("next");
+  finishPrinting();
+  EXPECT_EQ(contents(other), "next\r\n");
+  EXPECT_EQ(contents(log), kept);
+  EXPECT_EQ(con.bells(), 0);
+}
+
+TEST_F(PrinterTest, CommandRunsInASessionOfItsOwnWithoutAControllingTerminal) {
+  const fs::path stat = dir / "stat";
+  SystemPrinter p("|cat > /dev/null; cat /proc/$$/stat > '" + stat.string() + "'");
+  ASSERT_TRUE(p.sendLine("x\r\n"));
+  ASSERT_TRUE(p.finish());  // the command has ended, its file written
+  // pid (name) state parent group session terminal ...
+  const std::string line = contents(stat);
+  const size_t close = line.rfind(')');
+  ASSERT_NE(close, std::string::npos) << line;
+  const pid_t shell = std::stoi(line);
+  char state = 0;
+  int parent = 0, group = 0, session = 0, terminal = -1;
+  ASSERT_EQ(std::sscanf(line.c_str() + close + 1, " %c %d %d %d %d", &state, &parent, &group,
+                        &session, &terminal),
+            5)
+      << line;
+  EXPECT_EQ(session, shell);  // it leads a session
+  EXPECT_EQ(group, shell);    // and the process group the printer ends
+  EXPECT_NE(session, getsid(0));
+  EXPECT_EQ(terminal, 0);  // no controlling terminal
+}
+
+struct UnreadCase {
+  const char* command;  ///< empty: cat into a file, which must then hold the whole report
+  int lines;
+  int failures;
+};
+
+TEST_F(PrinterTest, CommandThatEndsWithoutReadingTheWholeReportIsOneFailure) {
+  const std::string failure = " Printer Error,  Check printer and setting!   ";
+  // 3 lines fit in a pipe whole, so every write goes; 2,000 of some 80 bytes are about
+  // 160,000, more than a pipe holds.
+  const UnreadCase cases[] = {
+      {"true", 3, 1},
+      {"exit 0", 3, 1},
+      {"head -c 10 > /dev/null", 3, 1},
+      {"read first; exit 0", 3, 1},  // the shell reads its line a byte at a time
+      {"exit 3", 3, 1},              // failed and left the report unread: one failure
+      {"true", 2000, 1},
+      {"head -c 10 > /dev/null", 2000, 1},
+      {"cat > /dev/null", 3, 0},
+      {"cat > /dev/null", 2000, 0},
+      {"", 3, 0},
+      {"", 2000, 0},
+  };
+  const fs::path out = dir / "out.txt";
+  for (const UnreadCase& c : cases) {
+    const std::string command = *c.command ? c.command : "cat > '" + out.string() + "'";
+    SCOPED_TRACE(command + ", " + std::to_string(c.lines) + " lines");
+    fs::remove(out);
+    setenv("TREKWISE_PRINTER", ("|" + command).c_str(), 1);
+    MemoryConsole fresh;
+    useConsole(&fresh);
+    std::string report;
+    for (int i = 0; i < c.lines; ++i) {
+      const std::string line = "line " + std::to_string(i) + std::string(70, '.');
+      printLine(line);
+      report += line + "\r\n";
+    }
+    finishPrinting();
+    EXPECT_EQ(fresh.messages(), std::vector<std::string>(c.failures, failure));
+    if (*c.command == '\0') {
+      EXPECT_EQ(contents(out), report);
+    }
+  }
+  useConsole(&con);
 }
 
 }  // namespace

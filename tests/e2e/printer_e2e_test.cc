@@ -2,6 +2,7 @@
 // while a print command holds the report.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -210,6 +212,120 @@ TEST(Printer, ReadOnlyLogOf2000RecordsIsOneFailureAtItsSave) {
   t.drainFor(500ms);
   EXPECT_EQ(t.bells(), bellsBefore + 4);
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log);
+  quitAndExpectRestored(t);
+}
+
+/// A fresh folder of the test's own, so that a setting can name a file in it by its full path;
+/// removed with everything in it afterwards.
+class OwnFolder {
+ public:
+  OwnFolder() {
+    char name[] = "/tmp/trekwise-e2e-own-XXXXXX";
+    if (mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~OwnFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  OwnFolder(const OwnFolder&) = delete;
+  OwnFolder& operator=(const OwnFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+enum class Link { kNone, kSymbolic, kHard };
+
+struct LogPrinterCase {
+  const char* name;
+  const char* setting;  ///< TREKWISE_PRINTER; empty: unset, so PRINTER.TXT
+  bool fullPath;        ///< the setting is a name in the program's folder, given by its full path
+  Link link;            ///< a link to MILEAGE.TRK made as linkName
+  const char* linkName;
+};
+
+void PrintTo(const LogPrinterCase& c, std::ostream* os) { *os << c.name; }
+
+class PrinterLeadingToALog : public ::testing::TestWithParam<LogPrinterCase> {};
+
+TEST_P(PrinterLeadingToALog, IsOneFailureAndTheLogsStayAsTheyWere) {
+  const LogPrinterCase& c = GetParam();
+  OwnFolder own;
+  ASSERT_FALSE(own.path().empty());
+  const std::string log = trips(3);
+  const std::string closed =
+      logRecord("Closed Month", "03-14-1993", "00001000.0", "00001012.5", " 12.5");
+  PtyOptions options;
+  options.folder = own.path();
+  const std::string setting = c.fullPath ? own.path() + "/" + c.setting : std::string(c.setting);
+  options.env = {{"TREKWISE_PRINTER", setting}};
+  options.prepare = [&](const std::string& folder) {
+    writeFile(folder + "/MILEAGE.TRK", log);
+    writeFile(folder + "/MILEAGE.003", closed);
+    const std::string trk = folder + "/MILEAGE.TRK", linked = folder + "/" + c.linkName;
+    if (c.link == Link::kSymbolic) {
+      ASSERT_EQ(symlink("MILEAGE.TRK", linked.c_str()), 0);
+    }
+    if (c.link == Link::kHard) {
+      ASSERT_EQ(link(trk.c_str(), linked.c_str()), 0);
+    }
+  };
+  PtyTerminal t(options);
+  reachMenu(t);
+  // Neither log may be opened for writing, let alone changed.
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  const uint32_t changes = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB;
+  ASSERT_GE(inotify_add_watch(watch, (own.path() + "/MILEAGE.TRK").c_str(), changes), 0);
+  ASSERT_GE(inotify_add_watch(watch, (own.path() + "/MILEAGE.003").c_str(), changes), 0);
+  const int bellsBefore = t.bells();
+  t.send("p");
+  takePrinterFailures(t, 1, bellsBefore);
+  t.drainFor(500ms);
+  EXPECT_EQ(t.bells(), bellsBefore + 1);
+  EXPECT_EQ(readFile(own.path() + "/MILEAGE.TRK"), log);
+  EXPECT_EQ(readFile(own.path() + "/MILEAGE.003"), closed);
+  char events[4096];
+  EXPECT_EQ(read(watch, events, sizeof events), -1) << "a log was opened for writing or changed";
+  close(watch);
+  // The report went nowhere else either.
+  if (*c.setting != '\0') {
+    EXPECT_FALSE(fileExists(own.path() + "/PRINTER.TXT"));
+  }
+  quitAndExpectRestored(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PrinterLeadingToALog,
+    ::testing::Values(
+        LogPrinterCase{"LogsFullPath", "MILEAGE.TRK", true, Link::kNone, ""},
+        LogPrinterCase{"RelativePath", "./MILEAGE.TRK", false, Link::kNone, ""},
+        LogPrinterCase{"SymbolicLink", "report.prn", false, Link::kSymbolic, "report.prn"},
+        LogPrinterCase{"HardLink", "report.prn", false, Link::kHard, "report.prn"},
+        LogPrinterCase{"ClosedMonth", "MILEAGE.003", false, Link::kNone, ""},
+        LogPrinterCase{"PrinterFileLinkedToTheLog", "", false, Link::kSymbolic, "PRINTER.TXT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Printer, CommandCannotWriteOnTheScreenThroughTheTerminal) {
+  PtyOptions options;
+  // The status of the write to the terminal goes to a file the test waits for.
+  options.env = {{"TREKWISE_PRINTER",
+                  "|cat > /dev/null; echo hello > /dev/tty; echo $? > tty.status.new; "
+                  "mv tty.status.new tty.status"}};
+  PtyTerminal t(options);
+  reachMenu(t);
+  const int bellsBefore = t.bells();
+  t.send("p");
+  const std::string status = t.folder() + "/tty.status";
+  ASSERT_TRUE(t.waitUntil([&] { return fileExists(status); })) << t.dump();
+  EXPECT_NE(readFile(status), "0\n") << "the command opened the terminal";
+  // Whatever it could have written was written before its status: it is on the screen now.
+  t.drainFor(300ms);
+  EXPECT_EQ(t.dump().find("hello"), std::string::npos) << t.dump();
+  ASSERT_TRUE(shows(t, menuScreen()));
+  EXPECT_EQ(t.dump().find("hello"), std::string::npos) << t.dump();
+  EXPECT_EQ(t.bells(), bellsBefore);  // the command read the whole report and ended well
   quitAndExpectRestored(t);
 }
 

@@ -1,0 +1,52 @@
+// Which files are logs: the log names of the current folder, and an extra check.
+#include "app/log_guard.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace trek {
+
+namespace {
+
+bool (*extraCheck)(uint64_t device, uint64_t inode) = nullptr;
+
+/// The names a log of the current folder can have: the open month, the closed months and
+/// the rescue copies.
+const std::vector<std::string>& logNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all = {"MILEAGE.TRK", "MILEAGE.SAV"};
+    char name[16];
+    for (int month = 1; month <= 12; ++month) {
+      std::snprintf(name, sizeof name, "MILEAGE.%03d", month);
+      all.emplace_back(name);
+    }
+    for (int copy = 1; copy <= 99; ++copy) {
+      std::snprintf(name, sizeof name, "MILEAGE.S%02d", copy);
+      all.emplace_back(name);
+    }
+    return all;
+  }();
+  return names;
+}
+
+}  // namespace
+
+bool leadsToLog(uint64_t device, uint64_t inode) {
+  if (extraCheck != nullptr && extraCheck(device, inode)) return true;
+  // One look at each name; a name that is not there is no log.
+  for (const std::string& name : logNames()) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device &&
+        static_cast<uint64_t>(st.st_ino) == inode) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void setExtraLogCheck(bool (*check)(uint64_t device, uint64_t inode)) { extraCheck = check; }
+
+}  // namespace trek

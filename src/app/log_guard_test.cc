@@ -1,0 +1,96 @@
+// Which files the printer's check takes for logs.
+#include "app/log_guard.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "temp_folder.h"
+
+namespace trek {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+FileId idOf(const std::string& name) {
+  struct stat st {};
+  EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+/// The file the extra check takes for a log.
+FileId extra;
+bool isExtra(uint64_t device, uint64_t inode) {
+  return device == extra.device && inode == extra.inode;
+}
+
+class LogGuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setExtraLogCheck(nullptr); }
+  void TearDown() override { setExtraLogCheck(nullptr); }
+  testing::TempFolder folder{"trekwise-log-guard"};
+};
+
+struct NameCase {
+  const char* name;
+  bool log;
+};
+
+TEST_F(LogGuardTest, FilesOfTheLogNamesInTheCurrentFolderAreLogs) {
+  const NameCase cases[] = {
+      {"MILEAGE.TRK", true},      {"MILEAGE.001", true},  {"MILEAGE.007", true},
+      {"MILEAGE.012", true},      {"MILEAGE.SAV", true},  {"MILEAGE.S01", true},
+      {"MILEAGE.S42", true},      {"MILEAGE.S99", true},  {"MILEAGE.000", false},
+      {"MILEAGE.013", false},     {"MILEAGE.S00", false}, {"MILEAGE.S100", false},
+      {"MILEAGE.trk", false},     {"mileage.TRK", false}, {"PRINTER.TXT", false},
+      {"MILEAGE.TRK.prn", false},
+  };
+  for (const NameCase& c : cases) testing::writeFile(c.name, c.name);
+  for (const NameCase& c : cases) {
+    const FileId id = idOf(c.name);
+    EXPECT_EQ(leadsToLog(id.device, id.inode), c.log) << c.name;
+  }
+}
+
+TEST_F(LogGuardTest, LogReachedThroughALinkOrByALinkNameIsALog) {
+  testing::writeFile("report.prn", "");
+  testing::writeFile("other.prn", "");
+  const FileId report = idOf("report.prn");
+  EXPECT_FALSE(leadsToLog(report.device, report.inode));
+  // A log name that is a link to the file makes it a log.
+  fs::create_symlink("report.prn", "MILEAGE.005");
+  EXPECT_TRUE(leadsToLog(report.device, report.inode));
+  // So does a hard link.
+  const FileId other = idOf("other.prn");
+  EXPECT_FALSE(leadsToLog(other.device, other.inode));
+  fs::create_hard_link("other.prn", "MILEAGE.S07");
+  EXPECT_TRUE(leadsToLog(other.device, other.inode));
+}
+
+TEST_F(LogGuardTest, ExtraCheckAddsLogsOfOtherNames) {
+  testing::writeFile("REVIEW.ABC", "");
+  testing::writeFile("other.prn", "");
+  const FileId review = idOf("REVIEW.ABC");
+  const FileId other = idOf("other.prn");
+  extra = review;
+  EXPECT_FALSE(leadsToLog(review.device, review.inode));
+  setExtraLogCheck(isExtra);
+  EXPECT_TRUE(leadsToLog(review.device, review.inode));
+  EXPECT_FALSE(leadsToLog(other.device, other.inode));
+  // The log names still count beside it.
+  testing::writeFile("MILEAGE.TRK", "");
+  const FileId log = idOf("MILEAGE.TRK");
+  EXPECT_TRUE(leadsToLog(log.device, log.inode));
+  setExtraLogCheck(nullptr);
+  EXPECT_FALSE(leadsToLog(review.device, review.inode));
+}
+
+}  // namespace
+}  // namespace trek
