@@ -1,4 +1,4 @@
-// Which files are logs: the log names of the current folder, and an extra check.
+// Which files are logs: the log in hand and the log names of the current folder.
 #include "app/log_guard.h"
 
 #include <sys/stat.h>
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "store/log_in_hand.h"
+
 namespace trek {
 
 namespace {
-
-bool (*extraCheck)(uint64_t device, uint64_t inode) = nullptr;
 
 /// The names a log of the current folder can have: the open month, the closed months and
 /// the rescue copies.
@@ -35,7 +35,7 @@ const std::vector<std::string>& logNames() {
 }  // namespace
 
 bool leadsToLog(uint64_t device, uint64_t inode) {
-  if (extraCheck != nullptr && extraCheck(device, inode)) return true;
+  if (isLogInHand({device, inode})) return true;
   // One look at each name; a name that is not there is no log.
   for (const std::string& name : logNames()) {
     struct stat st {};
@@ -46,7 +46,5 @@ bool leadsToLog(uint64_t device, uint64_t inode) {
   }
   return false;
 }
-
-void setExtraLogCheck(bool (*check)(uint64_t device, uint64_t inode)) { extraCheck = check; }
 
 }  // namespace trek

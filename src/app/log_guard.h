@@ -5,13 +5,9 @@
 
 namespace trek {
 
-/// True when the file of this device and inode number is one of the logs of the current
-/// folder, reached by any name or link: MILEAGE.TRK, MILEAGE.001 to MILEAGE.012, MILEAGE.SAV
-/// and MILEAGE.S01 to MILEAGE.S99 (links followed), or one the extra check says is a log.
+/// True when the file of this device and inode number is the log in hand, whatever its name,
+/// or one of the logs of the current folder, reached by any name or link: MILEAGE.TRK,
+/// MILEAGE.001 to MILEAGE.012, MILEAGE.SAV and MILEAGE.S01 to MILEAGE.S99.
 bool leadsToLog(uint64_t device, uint64_t inode);
-
-/// Adds a check leadsToLog asks as well, for logs it does not know by name (the log in hand,
-/// whatever its name); nullptr: none.
-void setExtraLogCheck(bool (*check)(uint64_t device, uint64_t inode));
 
 }  // namespace trek

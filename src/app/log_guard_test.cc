@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "store/log_in_hand.h"
 #include "temp_folder.h"
 
 namespace trek {
@@ -14,27 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FileId {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-};
-
 FileId idOf(const std::string& name) {
   struct stat st {};
   EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
-/// The file the extra check takes for a log.
-FileId extra;
-bool isExtra(uint64_t device, uint64_t inode) {
-  return device == extra.device && inode == extra.inode;
-}
-
 class LogGuardTest : public ::testing::Test {
  protected:
-  void SetUp() override { setExtraLogCheck(nullptr); }
-  void TearDown() override { setExtraLogCheck(nullptr); }
+  void TearDown() override { resetLogInHand(); }
   testing::TempFolder folder{"trekwise-log-guard"};
 };
 
@@ -74,21 +63,21 @@ TEST_F(LogGuardTest, LogReachedThroughALinkOrByALinkNameIsALog) {
   EXPECT_TRUE(leadsToLog(other.device, other.inode));
 }
 
-TEST_F(LogGuardTest, ExtraCheckAddsLogsOfOtherNames) {
-  testing::writeFile("REVIEW.ABC", "");
+// The log in hand is a log whatever its name: a month reviewed under a name of its own.
+TEST_F(LogGuardTest, TheLogInHandIsALogByAnyName) {
+  testing::writeFile("MILEAGE.13", "");
   testing::writeFile("other.prn", "");
-  const FileId review = idOf("REVIEW.ABC");
+  const FileId review = idOf("MILEAGE.13");
   const FileId other = idOf("other.prn");
-  extra = review;
   EXPECT_FALSE(leadsToLog(review.device, review.inode));
-  setExtraLogCheck(isExtra);
+  ASSERT_TRUE(takeLogFile("MILEAGE.13"));
   EXPECT_TRUE(leadsToLog(review.device, review.inode));
   EXPECT_FALSE(leadsToLog(other.device, other.inode));
   // The log names still count beside it.
   testing::writeFile("MILEAGE.TRK", "");
   const FileId log = idOf("MILEAGE.TRK");
   EXPECT_TRUE(leadsToLog(log.device, log.inode));
-  setExtraLogCheck(nullptr);
+  releaseLogFile();
   EXPECT_FALSE(leadsToLog(review.device, review.inode));
 }
 
