@@ -174,5 +174,63 @@ TEST_F(LogLockTest, CloseOutOfALogThatIsNotARegularFileRenamesNothing) {
   EXPECT_TRUE(fs::is_fifo("MILEAGE.TRK"));
 }
 
+// A close-out while another month is reviewed renames MILEAGE.TRK under that file's own lock,
+// refused while another copy holds it, and keeps the reviewed month held whatever happens.
+TEST_F(LogLockTest, CloseOutWhileReviewingKeepsTheReviewedLogHeld) {
+  for (const bool otherHoldsTheLog : {true, false}) {
+    SCOPED_TRACE(otherHoldsTheLog ? "another copy holds MILEAGE.TRK" : "nobody holds it");
+    fs::remove("MILEAGE.003");
+    writeFile("MILEAGE.TRK", log);
+    writeFile("MILEAGE.005", sampleRecord(5));
+    logFileName = "MILEAGE.005";
+    loadTripTable();
+    OtherCopy other("MILEAGE.TRK");
+    if (otherHoldsTheLog) {
+      ASSERT_TRUE(other.locks());
+    }
+    const size_t before = con.messages().size();
+    closeOutMonth();
+    if (otherHoldsTheLog) {
+      ASSERT_EQ(con.messages().size(), before + 1);
+      EXPECT_EQ(con.messages().back(), refused());
+      EXPECT_EQ(readFile("MILEAGE.TRK"), log);
+      EXPECT_FALSE(fs::exists("MILEAGE.003"));
+    } else {
+      EXPECT_EQ(con.messages().size(), before);
+      EXPECT_FALSE(fs::exists("MILEAGE.TRK"));
+      EXPECT_EQ(readFile("MILEAGE.003"), log);
+      EXPECT_TRUE(OtherCopy("MILEAGE.003").locks()) << "the lock taken for the rename is let go";
+    }
+    EXPECT_FALSE(OtherCopy("MILEAGE.005").locks()) << "the reviewed month is still held";
+    EXPECT_EQ(recordCount, 1);
+    other.quit();
+    resetLogInHand();
+  }
+}
+
+// Only a regular file is closed out: a link that leads nowhere is a missing log, one that
+// leads to a folder is no log; neither is renamed.
+TEST_F(LogLockTest, CloseOutOfALinkRenamesOnlyARegularFile) {
+  struct Case {
+    const char* target;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"nowhere", message(FileErrorKind::FileNotFound)},
+      {"other", message(FileErrorKind::OtherFailure, OtherCause::NotRegularFile)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    fs::remove("MILEAGE.TRK");
+    fs::create_symlink(c.target, "MILEAGE.TRK");
+    const size_t before = con.messages().size();
+    closeOutMonth();
+    ASSERT_EQ(con.messages().size(), before + 1);
+    EXPECT_EQ(con.messages().back(), c.shown);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("MILEAGE.003")));
+    EXPECT_EQ(fs::read_symlink("MILEAGE.TRK"), c.target);
+  }
+}
+
 }  // namespace
 }  // namespace trek
