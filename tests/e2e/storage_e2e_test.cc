@@ -119,7 +119,7 @@ TEST(Storage, SavePastTheFileSizeLimitIsReportedAndQuitSavesTheTripsOnceThereIsR
   ASSERT_TRUE(shows(t, menuScreen()));
   t.drainFor(std::chrono::milliseconds(300));
   EXPECT_EQ(t.bells(), bellsBefore + 1);
-  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK").substr(0, 740), tenTrips);
+  EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), tenTrips) << "whole records only";
 
   // Room again: Quit makes the failed save once more before it ends.
   struct rlimit unlimited {};
