@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,84 @@ INSTANTIATE_TEST_SUITE_P(
                       SecondCopyCase{"SameFolder", false, nullptr},
                       SecondCopyCase{"UnreadableFolderAsNobody", true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class CloseOutWhileReviewing : public ::testing::TestWithParam<bool> {};
+
+std::string monthFile(int month) {
+  return std::string("MILEAGE.0") + (month < 10 ? "0" : "") + std::to_string(month);
+}
+
+// Copy A reviews another month and closes out MILEAGE.TRK: refused while copy B holds it,
+// renamed when nobody does; either way A keeps the reviewed month, and a copy that reviews it
+// next is refused.
+TEST_P(CloseOutWhileReviewing, KeepsTheReviewedMonthHeld) {
+  const bool otherHoldsTheLog = GetParam();
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int thisMonth = local.tm_mon + 1;
+  const int reviewed = thisMonth % 12 + 1;  // never the month being closed
+  const std::string log = trip("Open month");
+  const std::string month = trip("Reviewed");
+  PtyOptions options;
+  options.prepare = [&](const std::string& folder) {
+    writeFile(folder + "/MILEAGE.TRK", log);
+    writeFile(folder + "/" + monthFile(reviewed), month);
+  };
+  PtyTerminal a(options);
+  reachMenu(a);
+  a.send("r");
+  ASSERT_TRUE(showsText(a, 21, 30, " Month? 1 through 12 "));
+  a.send(std::to_string(reviewed) + "\r");
+  ASSERT_TRUE(shows(a, menuScreen()));
+
+  PtyOptions same;
+  same.folder = a.folder();
+  std::unique_ptr<PtyTerminal> b;
+  if (otherHoldsTheLog) {
+    b = std::make_unique<PtyTerminal>(same);
+    reachMenu(*b);  // B has loaded MILEAGE.TRK and holds it
+  }
+  a.send("c");
+  if (otherHoldsTheLog) {
+    expectFailureReport(a, kDenied);
+    EXPECT_EQ(readFile(a.folder() + "/MILEAGE.TRK"), log);
+    EXPECT_FALSE(fileExists(a.folder() + "/" + monthFile(thisMonth)));
+  } else {
+    ASSERT_TRUE(a.waitUntil([&] { return fileExists(a.folder() + "/" + monthFile(thisMonth)); }));
+    EXPECT_EQ(readFile(a.folder() + "/" + monthFile(thisMonth)), log);
+  }
+  ASSERT_TRUE(shows(a, menuScreen()));
+
+  // A third copy's review of the month A holds is refused, and its save cannot go there.
+  PtyTerminal c(same);
+  if (otherHoldsTheLog) {
+    ASSERT_TRUE(shows(c, titleScreen()));
+    c.send(" ");
+    expectFailureReport(c, kDenied);  // B's MILEAGE.TRK
+    ASSERT_TRUE(shows(c, menuScreen()));
+  } else {
+    reachMenu(c);
+  }
+  c.send("r");
+  ASSERT_TRUE(showsText(c, 21, 30, " Month? 1 through 12 "));
+  c.send(std::to_string(reviewed) + "\r");
+  expectFailureReport(c, kDenied);
+  ASSERT_TRUE(shows(c, menuScreen()));
+  EXPECT_EQ(readFile(a.folder() + "/" + monthFile(reviewed)), month);
+
+  // A goes on with its month.
+  a.send("a");
+  typeTrip(a, 4, "added");
+  a.send("n");
+  ASSERT_TRUE(shows(a, menuScreen()));
+  EXPECT_EQ(readFile(a.folder() + "/" + monthFile(reviewed)), month + trip("Added"));
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherCopy, CloseOutWhileReviewing, ::testing::Bool(),
+                         [](const auto& info) {
+                           return std::string(info.param ? "HoldsTheLog" : "HoldsNothing");
+                         });
 
 class StalledTerminal : public ::testing::TestWithParam<int> {};
 
