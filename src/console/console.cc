@@ -1,7 +1,6 @@
 // The program-wide console and the services built on it.
 #include "console/console.h"
 
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -16,7 +15,6 @@ Clock* currentClock = &localClock;
 
 void useConsole(TextConsole* c) { current = c; }
 void useClock(Clock* clock) { currentClock = clock ? clock : &localClock; }
-TextConsole& console() { return *current; }
 
 void hideKeyLine() { current->hideKeyLine(); }
 void clearScreen() { current->clearScreen(); }

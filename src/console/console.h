@@ -24,7 +24,6 @@ class LocalClock : public Clock {
 /// Installs the console and clock every screen uses (not owned).
 void useConsole(TextConsole* console);
 void useClock(Clock* clock);
-TextConsole& console();
 
 // The console operations, on the program-wide console.
 void hideKeyLine();

@@ -50,9 +50,9 @@ struct Piece {
   size_t size() const { return head.size() + tail.size(); }
 };
 
-/// The distance text as the report prints it (printedDistance), without
-/// copying it: scratch holds the plain notation of a text with an exponent,
-/// whose value is miles.
+/// The distance text as the report prints it, cut (not rounded) to one
+/// decimal, without copying it: a text in exponent notation prints as its
+/// value in plain notation, held in scratch.
 Piece printedPiece(const std::string& text, float miles, bool exponentForm, std::string& scratch) {
   std::string_view v = text;
   if (exponentForm) {
@@ -175,7 +175,7 @@ void appendRecordLine(std::string& out, int n, float miles, bool exponentForm, s
 }
 
 /// Appends the total line: the label after 26 blanks, then a blank and the
-/// total as printedDistance writes it.
+/// total as a distance prints.
 void appendTotalLine(std::string& out, float total, bool& moved) {
   const std::string text = formatMiles(total);
   std::string scratch;
@@ -186,24 +186,6 @@ void appendTotalLine(std::string& out, float total, bool& moved) {
 }
 
 }  // namespace
-
-std::string cutToOneDecimal(const std::string& text) {
-  const size_t p = text.find('.');
-  if (p == std::string::npos) {
-    std::string t = text;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t + ".0";
-  }
-  return text.substr(0, p + 2);
-}
-
-std::string printedDistance(const std::string& text) {
-  bool exponentForm = false;
-  const float miles = parseMiles(text, exponentForm);
-  std::string scratch;
-  const Piece p = printedPiece(text, miles, exponentForm, scratch);
-  return std::string(p.head) += p.tail;
-}
 
 void printReport() {
   setColor(7, 4);

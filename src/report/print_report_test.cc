@@ -66,17 +66,21 @@ class PrintReportTest : public ::testing::Test {
   RecordingPrinter printer;
 };
 
-TEST(CutToOneDecimal, CutsWithoutRounding) {
+// A distance prints cut to one decimal, never rounded, and a text in exponent notation as its
+// value in plain notation; it always stands a blank after the End reading.
+TEST_F(PrintReportTest, EachDistanceTextPrintsCutToOneDecimal) {
   const std::pair<const char*, const char*> cases[] = {
-      {" 78.79688", " 78.7"}, {" 123   ", " 123.0"}, {" 7", " 7.0"},      {"", ".0"},
-      {" .5", " .5"},         {"-3.5", "-3.5"},      {" 10.25", " 10.2"}, {" 12.5     ", " 12.5"},
-      {" 7.", " 7."},         {"1.2.3", "1.2"},      {"   ", ".0"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(cutToOneDecimal(in), out) << '"' << in << '"';
-}
-
-TEST(PrintedDistance, ExponentTextsPrintTheirValueInPlainNotation) {
-  const std::pair<const char*, const char*> cases[] = {
+      {" 78.79688", " 78.7"},
+      {" 123   ", " 123.0"},
+      {" 7", " 7.0"},
+      {"", ".0"},
+      {" .5", " .5"},
+      {"-3.5", "-3.5"},
+      {" 10.25", " 10.2"},
+      {" 12.5     ", " 12.5"},
+      {" 7.", " 7."},
+      {"1.2.3", "1.2"},
+      {"   ", ".0"},
       {" 9.997559E-02", " .0"},
       {"-9.997559E-02", "-.0"},
       {" 1.5E-07", " .0"},
@@ -88,10 +92,21 @@ TEST(PrintedDistance, ExponentTextsPrintTheirValueInPlainNotation) {
       {" 9.997559E", " 9.9"},     // cut by an old save after its letter: the value is 9.997559
       {" 9.997559E-02 ", " .0"},  // blanks after a loaded text
       {" 1.2D1", " 12.0"},        // D starts an exponent too
-      {" 12.5", " 12.5"},         // plain texts are only cut
       {" ABCDE", " ABCDE.0"},     // no number: not an exponent
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(printedDistance(in), out) << '"' << in << '"';
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(std::string("\"") + in + '"');
+    resetTripTable();
+    add({"Acme", "01-15-1991", "00012345.6", "00012357.1", in});
+    printReport();
+    const std::vector<std::string> all = lines();
+    ASSERT_GE(all.size(), 7u);
+    const std::string& line = all[all.size() - 3];  // each report: four lines, the trip, two
+    const std::string shown = std::string(" ") + out;
+    ASSERT_GE(line.size(), shown.size());
+    EXPECT_EQ(line.substr(line.size() - shown.size()), shown) << line;
+    EXPECT_NE(line.find("00012357.1 "), std::string::npos) << line;
+  }
 }
 
 struct LineCase {
@@ -389,8 +404,7 @@ TEST_F(PrintReportTest, TotalTooWideIsClosedUpAndTheLargestValueStandsForOneBeyo
     EXPECT_EQ(lines().back(), c.line);
     EXPECT_EQ(lines().back().size(), 80u);
     // The wide records and the total together: one report.
-    EXPECT_EQ(newMessages(con, said),
-              std::vector<std::string>{kMoved});
+    EXPECT_EQ(newMessages(con, said), std::vector<std::string>{kMoved});
   }
 }
 
@@ -413,8 +427,7 @@ TEST_F(PrintReportTest, PrinterThatFailsEveryLineIsReportedOnceAndEveryLineIsTri
   EXPECT_EQ(printer.offered(), 2006);
   EXPECT_TRUE(printer.sent().empty());
   EXPECT_EQ(failureReports() - before, 2006);  // each failure counted, one shown
-  EXPECT_EQ(con.messages(), std::vector<std::string>{
-                              kPrinterFailed});
+  EXPECT_EQ(con.messages(), std::vector<std::string>{kPrinterFailed});
   EXPECT_EQ(con.bells(), 1);
 }
 
