@@ -128,6 +128,26 @@ TerminalWords terminalWords() {
   return w;
 }
 
+/// True while the program's process group has the terminal in front, or where the terminal
+/// has no job control (it is not the program's controlling terminal).
+bool inForeground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == getpgrp();
+}
+
+/// Writes what the terminal takes of text at once through an open file of its own. The program's
+/// writes make the terminal's open file non-blocking for a moment, and a shell that shares it
+/// and reads just then would take the failed read for the end of its input.
+void writeAside(const std::string& text) {
+  const char* name = ttyname(STDOUT_FILENO);
+  if (name == nullptr) return;
+  const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  const ssize_t n = ::write(fd, text.data(), text.size());
+  (void)n;
+  ::close(fd);
+}
+
 class TerminalScreen;
 TerminalScreen* heldBy = nullptr;
 
@@ -161,11 +181,21 @@ class TerminalScreen final : public TerminalConsole {
 
  private:
   void takeSignals();
+  /// A job stop (SIGTSTP) gives the terminal back and stops the program; a continue takes the
+  /// terminal again, once the program is in the foreground, and draws the whole screen again.
+  void actOnJobControl();
+  /// The terminal as the program found it: the last screen drawn (a terminal without a second
+  /// screen keeps showing it), the cursor where the shell goes on, attributes, cursor and main
+  /// screen back, and its modes.
+  void giveBack(bool afterQuit);
+  /// The terminal as start() set it, and every cell drawn again on the next draw: what it
+  /// showed meanwhile is not known.
+  void takeAgain();
   void takeTerminalSize();
   void draw();
   void showSizeNotice();
   void waitForInput(const SteadyClock::time_point* until);
-  std::string takeKey(std::optional<SteadyClock::time_point> until);
+  std::string takeKey(bool wait);
   void terminalGone();
   /// Sends the output waiting for the terminal, waiting for it until the deadline at most.
   void flushOutput(SteadyClock::time_point deadline);
@@ -177,12 +207,14 @@ class TerminalScreen final : public TerminalConsole {
 
   ScreenPainter painter_;
   PollPacer pacer_;
+  std::string enterText_;  // the second screen, where there is one
   std::string leaveText_;  // attributes, cursor shown, the main screen back
   std::string homeText_;   // the cursor to the top left, where there is no second screen
   bool otherOutputTerminal_;
   int stdoutFlags_;
   termios inputModes_{};
   termios outputModes_{};
+  termios keyModes_{};
   bool inputSaved_ = false;
   bool outputSaved_ = false;
   bool held_ = false;
@@ -193,10 +225,12 @@ class TerminalScreen final : public TerminalConsole {
   bool noticeShown_ = false;
   bool gone_ = false;
   bool stopping_ = false;
+  bool away_ = false;  // given back for a job stop, not taken again yet
   SteadyClock::time_point stopFlushUntil_{};
   std::string output_;  // for the terminal, not yet taken by it
   std::string input_;   // from the terminal, not yet made into keys
   SteadyClock::time_point lastInput_{};
+  SteadyClock::time_point waitBegan_{};  // when the last wait for input began
 };
 
 void TerminalScreen::start(const std::string& enterText, const termios* input,
@@ -206,15 +240,16 @@ void TerminalScreen::start(const std::string& enterText, const termios* input,
     inputModes_ = *input;
     inputSaved_ = true;
     // Keys are read raw, as they come, without echo; output is left as the terminal had it.
-    struct termios keyModes = *input;
-    cfmakeraw(&keyModes);
-    keyModes.c_oflag = input->c_oflag;
-    tcsetattr(STDIN_FILENO, TCSANOW, &keyModes);
+    keyModes_ = *input;
+    cfmakeraw(&keyModes_);
+    keyModes_.c_oflag = input->c_oflag;
+    tcsetattr(STDIN_FILENO, TCSANOW, &keyModes_);
   }
   if (output) {
     outputModes_ = *output;
     outputSaved_ = true;
   }
+  enterText_ = enterText;
   output_ += enterText;
   takeTerminalSize();
 }
@@ -222,12 +257,27 @@ void TerminalScreen::start(const std::string& enterText, const termios* input,
 void TerminalScreen::restore(bool afterQuit) {
   if (!held_) return;
   held_ = false;
-  releaseTerminalForCrash();
   if (!gone_) {
     // However the program ends, the terminal gets a second to take the last of its output.
     stopping_ = true;
     stopFlushUntil_ = SteadyClock::now() + 1s;
-    draw();  // the last screen, as a terminal without a second screen keeps showing it
+  }
+  giveBack(afterQuit);  // already done when the program ends while stopped as a job
+  removeSignalHandlers();
+  clearPendingStop();
+  if (heldBy == this) heldBy = nullptr;
+  setTerminalRestore(nullptr);
+}
+
+void TerminalScreen::giveBack(bool afterQuit) {
+  if (away_) return;
+  releaseTerminalForCrash();
+  // In the background (continued there after a stop it could not see) the program still puts
+  // the terminal back, without being stopped for it.
+  const TerminalWritesFromBackground allowed;
+  const bool inFront = inForeground();
+  if (!gone_ && inFront) {
+    draw();
     if (afterQuit && !homeText_.empty()) {
       // Where there is no second screen, the blank screen after Quit is what stays: the shell
       // goes on at its top.
@@ -236,24 +286,68 @@ void TerminalScreen::restore(bool afterQuit) {
       output_ += painter_.moveToLastRow(rows_);
     }
     output_ += leaveText_;
-    flushOutput(stopFlushUntil_);
+    flushOutput(flushDeadline());
+  } else if (!gone_) {
+    // The shell in front is reading the terminal: nothing is drawn over its screen, and the
+    // writes stay off the open file the two share.
+    output_.clear();
+    writeAside(leaveText_);
   }
   if (outputSaved_) tcsetattr(STDOUT_FILENO, TCSANOW, &outputModes_);
   if (inputSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &inputModes_);
-  removeSignalHandlers();
-  clearPendingStop();
-  if (heldBy == this) heldBy = nullptr;
-  setTerminalRestore(nullptr);
+  away_ = true;
+}
+
+void TerminalScreen::takeAgain() {
+  if (inputSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &keyModes_);
+  away_ = false;
+  holdTerminalForCrashAgain();
+  output_ = enterText_;  // what had not gone out before the stop is drawn afresh anyway
+  painter_.forgetPen();
+  takeTerminalSize();  // it may have changed meanwhile, unseen
+}
+
+void TerminalScreen::actOnJobControl() {
+  const bool stopAsked = takeJobStop();
+  const bool continued = takeContinue();
+  if (!stopAsked && !continued) return;
+  // A pause under way does not count the time the program is stopped. A stop it could not see
+  // coming (SIGSTOP) is known only once the program goes on: it is taken to have begun with the
+  // wait it came in, so the pause never ends early but may get that wait's time again.
+  pacer_.hiddenFrom(stopAsked ? SteadyClock::now() : waitBegan_);
+  if (stopAsked) {
+    giveBack(false);
+    stopThisProcess(SIGTSTP);
+    takeContinue();  // the continue that ended the stop
+  }
+  // Only the process group in front may take the terminal. Continued in the background (bg),
+  // the program gives the terminal back and stops again until it is brought to the front, as a
+  // program that reads the terminal from the background is stopped.
+  while (!inForeground() && !pendingStop()) {
+    giveBack(false);
+    takeJobStop();  // stopping is what happens anyway
+    stopThisProcess(SIGTTIN);
+    if (!takeContinue()) {
+      // The system dropped the stop (no shell can continue this process group): the program
+      // looks again at the next signal, or after a second.
+      waitForDescriptor(wakeDescriptor(), POLLIN, SteadyClock::now() + 1s);
+      drainWakePipe();
+    }
+  }
+  if (pendingStop()) return;  // the program ends, with the terminal wherever it is now
+  takeAgain();
+  pacer_.seenAgain();
 }
 
 void TerminalScreen::ring() {
-  if (gone_) return;
+  if (gone_ || away_) return;
   draw();  // the bell sounds over what was written before it
   output_ += '\a';
   flushOutput(flushDeadline());
 }
 
 void TerminalScreen::takeSignals() {
+  if (!pendingStop() && !stopping_) actOnJobControl();
   if (pendingStop() && !stopping_) {
     const int signal = pendingStop();
     clearPendingStop();
@@ -289,7 +383,7 @@ void TerminalScreen::showSizeNotice() {
 }
 
 void TerminalScreen::draw() {
-  if (gone_) return;
+  if (gone_ || away_) return;
   if (tooSmall_) {
     if (!noticeShown_) showSizeNotice();
     return;
@@ -355,6 +449,7 @@ void TerminalScreen::waitForInput(const SteadyClock::time_point* until) {
     timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
     timeout.tv_nsec = static_cast<long>(ns % 1000000000);
   }
+  waitBegan_ = SteadyClock::now();
   const int ready = ppoll(fds, count, until ? &timeout : nullptr, nullptr);
   if (ready <= 0) return;  // time is up, or a signal came
   if (fds[1].revents & POLLIN) drainWakePipe();
@@ -374,7 +469,7 @@ void TerminalScreen::waitForInput(const SteadyClock::time_point* until) {
   if (outputWaiting && (fds[2].revents & POLLOUT)) flushOutput(SteadyClock::now());
 }
 
-std::string TerminalScreen::takeKey(std::optional<SteadyClock::time_point> until) {
+std::string TerminalScreen::takeKey(bool wait) {
   for (;;) {
     takeSignals();
     // Once the terminal has gone (only while the program stops) every wait ends at once, on Esc.
@@ -389,6 +484,10 @@ std::string TerminalScreen::takeKey(std::optional<SteadyClock::time_point> until
       if (k.ringBell || (k.kind == TerminalKey::kKey && tooSmall_)) ring();
       if (k.kind == TerminalKey::kKey && !tooSmall_) return k.key;
     }
+    // A poll in a pause waits for a key until the pause's end, looked up after every wake: a job
+    // stop moves it. Outside a pause, polls are a wait for a key, and waiting for one takes no
+    // time of the machine's.
+    const auto until = wait ? std::nullopt : pacer_.nextPollUntil();
     if (!input_.empty()) {
       const auto restDue = lastInput_ + kKeyRestWait;  // the rest of a key that has begun
       waitForInput(&restDue);
@@ -406,11 +505,7 @@ std::string TerminalScreen::takeKey(std::optional<SteadyClock::time_point> until
   }
 }
 
-std::string TerminalScreen::nextKey(bool wait) {
-  // A poll in a pause waits for a key until the pause's end; outside a pause, polls are a wait
-  // for a key, and waiting for one takes no time of the machine's.
-  return takeKey(wait ? std::nullopt : pacer_.nextPollUntil());
-}
+std::string TerminalScreen::nextKey(bool wait) { return takeKey(wait); }
 
 void restoreHeldTerminal() {
   if (heldBy) heldBy->restore(false);

@@ -93,8 +93,11 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  const char* binary = TREKWISE_BINARY;
-  char* argv[] = {const_cast<char*>(binary), nullptr};
+  std::vector<std::string> command = options_.command;
+  if (command.empty()) command.push_back(TREKWISE_BINARY);
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
 
   struct winsize ws {};
   ws.ws_row = static_cast<unsigned short>(options_.rows);
@@ -117,7 +120,7 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
     for (int s = 1; s < NSIG; ++s) std::signal(s, SIG_DFL);
     if (options_.ignoreHangup) std::signal(SIGHUP, SIG_IGN);
     if (options_.inChild) options_.inChild();
-    execve(binary, argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(slave);
@@ -262,6 +265,10 @@ bool PtyTerminal::penIsReset() const {
   if (!VTERM_COLOR_IS_DEFAULT_FG(&v.color)) return false;
   vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &v);
   return VTERM_COLOR_IS_DEFAULT_BG(&v.color);
+}
+
+void PtyTerminal::scribble(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
 void PtyTerminal::resize(int rows, int cols) {

@@ -42,6 +42,9 @@ struct PtyOptions {
   /// Runs in the child just before the program starts (limits, another user); only
   /// async-signal-safe calls.
   std::function<void()> inChild;
+  /// What runs on the terminal instead of the program, with its arguments: a shell that starts
+  /// the program itself, say. pid() is then its pid.
+  std::vector<std::string> command;
 };
 
 /// Starts the program in a folder (a fresh temporary one unless told) on a pseudo-terminal and
@@ -81,6 +84,10 @@ class PtyTerminal {
   size_t bytesReceived() const { return bytesReceived_; }
   /// Every byte the program wrote, when the options asked to keep them.
   const std::string& output() const { return output_; }
+
+  /// Puts bytes on the emulated screen as though something else had written them to the
+  /// terminal while the program was stopped.
+  void scribble(std::string_view bytes);
 
   /// Changes the terminal's size; the kernel sends the program SIGWINCH.
   void resize(int rows, int cols);
