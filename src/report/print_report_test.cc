@@ -102,9 +102,12 @@ TEST_F(PrintReportTest, EachDistanceTextPrintsCutToOneDecimal) {
     const std::vector<std::string> all = lines();
     ASSERT_GE(all.size(), 7u);
     const std::string& line = all[all.size() - 3];  // each report: four lines, the trip, two
-    const std::string shown = std::string(" ") + out;
-    ASSERT_GE(line.size(), shown.size());
-    EXPECT_EQ(line.substr(line.size() - shown.size()), shown) << line;
+    // The figure without the blank of its sign, which a wide figure gives up to stand apart.
+    std::string figure = out;
+    if (figure[0] == ' ') figure.erase(0, 1);
+    ASSERT_GT(line.size(), figure.size());
+    EXPECT_EQ(line.substr(line.size() - figure.size()), figure) << line;
+    EXPECT_EQ(line[line.size() - figure.size() - 1], ' ') << line;
     EXPECT_NE(line.find("00012357.1 "), std::string::npos) << line;
   }
 }
