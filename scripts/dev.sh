@@ -9,9 +9,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # Debian packages each command needs; each is installed only when it is missing. The
 # program needs only a compiler and ncursesw; the tests GoogleTest and libvterm, the fuzz
-# targets clang and its fuzzing runtime, the package dpkg-dev.
+# targets clang and the fuzzing runtime of that clang (fuzzing_runtime), the package dpkg-dev.
 program_packages=(g++ cmake ninja-build libncurses-dev)
-test_packages=(pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev dpkg-dev)
+test_packages=(pkg-config libgtest-dev libvterm-dev clang dpkg-dev)
 
 install_missing() {
   local missing=()
@@ -24,6 +24,13 @@ install_missing() {
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update -qq >&2
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >&2
+}
+
+# The package of the fuzzing runtime that goes with the installed clang, whatever its version.
+fuzzing_runtime() {
+  local major
+  major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
+  echo "libclang-rt-${major}-dev"
 }
 
 configure_and_build() { # dir extra-cmake-args...
@@ -40,14 +47,29 @@ case "$cmd" in
   run)
     install_missing "${program_packages[@]}"
     configure_and_build "$root/build-run" -DTREKWISE_TESTS=OFF -DTREKWISE_BENCH=OFF >&2
+    # Started inside the checkout, the log is kept outside it, where no clean of the
+    # checkout can take it; anywhere else, in the current folder, as the program does.
+    case "$PWD/" in
+      "$root"/*)
+        logs="${HOME:?HOME is not set}/trekwise"
+        mkdir -p "$logs"
+        echo "trekwise: the log is kept in $logs, outside the checkout" >&2
+        cd "$logs"
+        ;;
+    esac
     exec "$root/build-run/trekwise"
     ;;
   test)
     install_missing "${program_packages[@]}" "${test_packages[@]}"
+    install_missing "$(fuzzing_runtime)"
     configure_and_build "$root/build" "${checks[@]}"
     # The unit tests again with AddressSanitizer and UndefinedBehaviorSanitizer.
     configure_and_build "$root/build-asan" "${checks[@]}" -DTREKWISE_SANITIZE=ON -DTREKWISE_BENCH=OFF
     (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L unit --timeout 600)
+    # All the unit tests in one process, in an order of their own: none may lean on another.
+    seed=$(( $(od -An -N2 -tu2 /dev/urandom) % 10000 + 1 ))
+    echo "unit tests shuffled with seed $seed"
+    "$root/build/trekwise_tests" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1
     # The soak prints its figures; the fuzzers run for a bounded time each.
     "$root/build/trekwise_soak" --gtest_brief=1
     "$root/scripts/fuzz.sh"

@@ -52,63 +52,70 @@ std::string failureMessage(FileErrorKind kind, OtherCause cause) {
 
 namespace {
 
-int reports = 0;
-bool holding = false;
-bool inRun = false;
-bool lastInRun = false;  // a failure of the run is the last thing that happened
-FileErrorKind lastKind = FileErrorKind::OtherFailure;
-OtherCause lastCause = OtherCause::General;
-std::vector<std::pair<FileErrorKind, OtherCause>> held;
-std::string lastMessage;
+/// What the reporter keeps between failures.
+struct Reporter {
+  int reports = 0;
+  bool holding = false;
+  bool inRun = false;
+  bool lastInRun = false;  // a failure of the run is the last thing that happened
+  FileErrorKind lastKind = FileErrorKind::OtherFailure;
+  OtherCause lastCause = OtherCause::General;
+  std::vector<std::pair<FileErrorKind, OtherCause>> held;
+  std::string lastMessage;
+};
+
+Reporter reporter;
 
 }  // namespace
 
-int failureReports() { return reports; }
+void resetFailureReports() { reporter = Reporter{}; }
 
-std::string lastFailureMessage() { return reports == 0 ? std::string() : lastMessage; }
+int failureReports() { return reporter.reports; }
+
+std::string lastFailureMessage() { return reporter.lastMessage; }
 
 void beginFailureRun() {
-  inRun = true;
-  lastInRun = false;
+  reporter.inRun = true;
+  reporter.lastInRun = false;
 }
 
-void stepSucceeded() { lastInRun = false; }
+void stepSucceeded() { reporter.lastInRun = false; }
 
 void endFailureRun() {
-  inRun = false;
-  lastInRun = false;
+  reporter.inRun = false;
+  reporter.lastInRun = false;
 }
 
-void holdFailureReports() { holding = true; }
+void holdFailureReports() { reporter.holding = true; }
 
 void showHeldReports() {
-  holding = false;
-  const auto shown = std::move(held);
-  held.clear();
+  reporter.holding = false;
+  const auto shown = std::move(reporter.held);
+  reporter.held.clear();
   for (const auto& [kind, cause] : shown) {
     reportFileError(kind, cause);
-    --reports;  // counted when it was held
+    --reporter.reports;  // counted when it was held
   }
 }
 
 void reportFileError(FileErrorKind kind, OtherCause cause) {
-  ++reports;
-  lastMessage = failureMessage(kind, cause);
-  if (inRun) {
-    const bool repeat = lastInRun && kind == lastKind && cause == lastCause;
-    lastInRun = true;
-    lastKind = kind;
-    lastCause = cause;
+  Reporter& r = reporter;
+  ++r.reports;
+  r.lastMessage = failureMessage(kind, cause);
+  if (r.inRun) {
+    const bool repeat = r.lastInRun && kind == r.lastKind && cause == r.lastCause;
+    r.lastInRun = true;
+    r.lastKind = kind;
+    r.lastCause = cause;
     if (repeat) return;
   }
-  if (holding) {
-    held.emplace_back(kind, cause);
+  if (r.holding) {
+    r.held.emplace_back(kind, cause);
     return;
   }
-  const std::string message = failureMessage(kind, cause);
   setColor(4, 7);
   beep();
-  printCentered(25, message);
+  printCentered(25, r.lastMessage);
   pauseOrKey(3);
   setColor(0, 0);
   printCentered(25, std::string(47, ' '));

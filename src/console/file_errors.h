@@ -42,6 +42,8 @@ void reportFileError(FileErrorKind kind, OtherCause cause = OtherCause::General)
 int failureReports();
 /// The message of the last failure reported (or held back, or passed over), empty before any.
 std::string lastFailureMessage();
+/// Forgets every failure reported, held or in a run (the start of a run, tests).
+void resetFailureReports();
 
 /// Within a run of steps (one save, one load, one printed report), a failure of the same kind
 /// and cause as the one reported just before is not reported again until a step has succeeded

@@ -1,9 +1,12 @@
 // The in-memory console for tests.
 #include "console/memory_console.h"
 
+#include "console/file_errors.h"
+
 namespace trek {
 
-MemoryConsole::MemoryConsole() = default;
+// A fresh console is a fresh screen: no failure reported on it yet.
+MemoryConsole::MemoryConsole() { resetFailureReports(); }
 
 MemoryConsole& MemoryConsole::key(const std::string& k) {
   script_.push_back({k, 0});
