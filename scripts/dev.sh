@@ -8,10 +8,14 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # Debian packages each command needs; each is installed only when it is missing. The
-# program needs only a compiler and ncursesw; the tests GoogleTest and libvterm, the fuzz
-# targets clang and the fuzzing runtime of that clang (fuzzing_runtime), the package dpkg-dev.
-program_packages=(g++ cmake ninja-build libncurses-dev)
-test_packages=(pkg-config libgtest-dev libvterm-dev clang dpkg-dev)
+# program needs a compiler and ncursesw, and its sibling trekwise-office (--xlsx, --pdf)
+# libxlsxwriter, cairo, pango and a font; the tests GoogleTest and libvterm, and openpyxl,
+# poppler's tools and the locales' sources to read workbooks and PDFs back; the fuzz targets
+# clang and the fuzzing runtime of that clang (fuzzing_runtime), the package dpkg-dev.
+program_packages=(g++ cmake ninja-build libncurses-dev pkg-config libxlsxwriter-dev libcairo2-dev
+  libpango1.0-dev fonts-dejavu-core)
+test_packages=(pkg-config libgtest-dev libvterm-dev clang dpkg-dev
+  python3-openpyxl poppler-utils locales)
 
 install_missing() {
   local missing=()
@@ -39,8 +43,9 @@ configure_and_build() { # dir extra-cmake-args...
   cmake --build "$dir" -j "$jobs"
 }
 
-# The project's own builds: warnings are errors, and the tests' packages must be there.
-checks=(-DTREKWISE_WERROR=ON -DTREKWISE_REQUIRE_TESTS=ON)
+# The project's own builds: warnings are errors, and the tests' packages and the office
+# libraries must be there.
+checks=(-DTREKWISE_WERROR=ON -DTREKWISE_REQUIRE_TESTS=ON -DTREKWISE_REQUIRE_OFFICE=ON)
 
 cmd=${1:-run}
 case "$cmd" in
@@ -65,7 +70,7 @@ case "$cmd" in
     configure_and_build "$root/build" "${checks[@]}"
     # The unit tests again with AddressSanitizer and UndefinedBehaviorSanitizer.
     configure_and_build "$root/build-asan" "${checks[@]}" -DTREKWISE_SANITIZE=ON -DTREKWISE_BENCH=OFF
-    (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L unit --timeout 600)
+    (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L 'unit|office' --timeout 600)
     # All the unit tests in one process, in an order of their own: none may lean on another.
     seed=$(( $(od -An -N2 -tu2 /dev/urandom) % 10000 + 1 ))
     echo "unit tests shuffled with seed $seed"
@@ -73,13 +78,14 @@ case "$cmd" in
     # The soak prints its figures; the fuzzers run for a bounded time each.
     "$root/build/trekwise_soak" --gtest_brief=1
     "$root/scripts/fuzz.sh"
-    # The Debian package holds the program and its manual page.
+    # The Debian package holds the program, trekwise-office beside it and the manual page.
     (cd "$root/build" && cpack -G DEB >/dev/null 2>&1)
     deb=$(ls "$root"/build/trekwise_*.deb)
     contents=$(dpkg-deb -c "$deb")
     grep -q ' ./usr/bin/trekwise$' <<<"$contents"
+    grep -q ' ./usr/bin/trekwise-office$' <<<"$contents"
     grep -q ' ./usr/share/man/man1/trekwise.1.gz$' <<<"$contents"
-    echo "package $(basename "$deb"): the program and its manual page"
+    echo "package $(basename "$deb"): the program, trekwise-office and the manual page"
     # Every unit and end-to-end test of the normal build, last, so that its
     # summary closes the run.
     (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 600)

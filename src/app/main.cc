@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/log_guard.h"
+#include "app/office_handoff.h"
 #include "console/console.h"
 #include "console/printer.h"
 #include "console/terminal_console.h"
@@ -32,7 +33,8 @@ constexpr const char* kHelp =
     "trekwise export writes the trips as CSV or JSON Lines; trekwise summary adds up\n"
     "the miles by month and destination, with the amount at a rate a mile. Both need\n"
     "no terminal and only read the logs. See trekwise export --help and trekwise\n"
-    "summary --help.\n";
+    "summary --help. With --xlsx or --pdf they write a workbook or a PDF instead:\n"
+    "see trekwise summary --pdf --help.\n";
 
 }  // namespace
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   // The subcommands only read the logs and need no terminal.
   const std::string command = argc >= 2 ? argv[1] : "";
   if (command == "export" || command == "summary") {
+    if (trek::wantsOfficeOutput(argc, argv)) return trek::runOfficeProgram(argv);
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 2, argv + argc);
     return command == "export" ? trek::runExport(args, std::cout, std::cerr)

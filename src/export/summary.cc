@@ -284,4 +284,31 @@ int runSummary(const std::vector<std::string>& args, std::ostream& out, std::ost
   return finishOutput("summary", status, out, err);
 }
 
+bool summaryFigures(const std::vector<std::string>& args, SummaryFigures& figures,
+                    std::ostream& err) {
+  Options options;
+  if (!parseOptions(args, options, err)) return false;
+  Sums sums;
+  figures.status = addUpLogs(options, sums, err);
+  if (!options.rates.empty()) {
+    figures.status =
+        std::max(figures.status, amountAtRates(sums, options.rates, figures.amount, err));
+  }
+  const auto line = [&](const std::string& key, const Group& g) {
+    return SummaryLine{key, g.trips, g.miles, false, Decimal()};
+  };
+  for (const auto& [key, g] : sums.months) {
+    figures.months.push_back(line(key, g));
+    if (const Rate* rate = rateFor(key, options.rates)) {
+      figures.months.back().rated = true;
+      figures.months.back().amount = g.miles * rate->amount;
+    }
+  }
+  for (const auto& [key, g] : sums.destinations) figures.destinations.push_back(line(key, g));
+  std::stable_sort(figures.destinations.begin(), figures.destinations.end(),
+                   [](const SummaryLine& a, const SummaryLine& b) { return a.miles > b.miles; });
+  figures.total = line("Total", sums.total);
+  return true;
+}
+
 }  // namespace trek

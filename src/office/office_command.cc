@@ -1,0 +1,221 @@
+// trekwise-office: reads its options with getopt_long, the logs with the export's reader and
+// the figures with the summary's own sums, and writes them as a workbook or a PDF.
+#include "office/office_command.h"
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "export/exported_log.h"
+#include "export/summary.h"
+#include "office/output_file.h"
+#include "office/paper_size.h"
+#include "office/summary_pdf.h"
+#include "office/workbook.h"
+
+namespace trek {
+
+const char* const kOfficeHelp =
+    "Usage: trekwise export --xlsx -o FILE.xlsx [--] [FILE...]\n"
+    "       trekwise summary --xlsx -o FILE.xlsx [--year YYYY] [--rate [YYYY-MM:]AMOUNT ...]\n"
+    "       trekwise summary --pdf -o FILE.pdf [--year YYYY] [--rate [YYYY-MM:]AMOUNT ...]\n"
+    "\n"
+    "Writes the export or the summary as a workbook or a printable PDF. trekwise\n"
+    "hands these options to trekwise-office, the program installed beside it.\n"
+    "  --xlsx             a workbook. export: one sheet of trips with the CSV's\n"
+    "                     columns; summary: the month and destination tables, the\n"
+    "                     total and the amount\n"
+    "  --pdf              summary only: a heading with the period and the folder,\n"
+    "                     the tables, the total and amount and a bar chart of miles\n"
+    "                     per month; on Letter where the locale's paper (LC_PAPER)\n"
+    "                     is Letter, on A4 otherwise; pages numbered past the first\n"
+    "  -o, --output FILE  where it goes: an existing FILE is replaced only once the\n"
+    "                     new one is whole, and never when it is a log\n"
+    "  --year, --rate     as in trekwise summary --help\n"
+    "  -h, --help         this text\n"
+    "\n"
+    "Cells hold values, never formulas: dates as dates (before 1900 as text), readings\n"
+    "and miles as numbers where they are numbers, everything else as text. Problems\n"
+    "go to standard error as FILE:RECORD: what. Exit status: 0; 1 for problems or a\n"
+    "month without a rate; 2 for a wrong argument, a log that cannot be read or a\n"
+    "FILE that cannot be written.\n"
+    "\n"
+    "Examples:\n"
+    "  trekwise export --xlsx -o trips.xlsx MILEAGE.003 MILEAGE.TRK\n"
+    "  trekwise summary --xlsx -o summary.xlsx --rate 0.655\n"
+    "  trekwise summary --pdf -o 2024.pdf --year 2024 --rate 0.655 --rate 2024-07:0.67\n";
+
+namespace {
+
+struct Options {
+  bool xlsx = false, pdf = false, json = false, csv = false, help = false;
+  std::string output;
+  std::vector<std::string> summaryArgs;  ///< --year and --rate, for the summary's own reading
+  std::string year;
+  std::vector<std::string> rates;
+  std::vector<std::string> files;
+};
+
+/// Reads the options after the command word; false, with why not, for a wrong one.
+bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& whyNot) {
+  enum { kXlsx = 256, kPdf, kYear, kRate, kJson, kCsv };
+  static const struct option kLong[] = {{"xlsx", no_argument, nullptr, kXlsx},
+                                        {"pdf", no_argument, nullptr, kPdf},
+                                        {"output", required_argument, nullptr, 'o'},
+                                        {"year", required_argument, nullptr, kYear},
+                                        {"rate", required_argument, nullptr, kRate},
+                                        {"json", no_argument, nullptr, kJson},
+                                        {"csv", no_argument, nullptr, kCsv},
+                                        {"help", no_argument, nullptr, 'h'},
+                                        {nullptr, 0, nullptr, 0}};
+  std::vector<std::string> words = args;
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);  // getopt_long moves the files in argv behind the options
+  const int argc = static_cast<int>(words.size());
+  optind = 0;  // a fresh scan each time
+  opterr = 0;  // the messages are ours
+  for (;;) {
+    const int option = getopt_long(argc, argv.data(), ":ho:", kLong, nullptr);
+    if (option == -1) break;
+    const std::string given = argv[static_cast<size_t>(optind - 1)];
+    switch (option) {
+      case kXlsx:
+        options.xlsx = true;
+        break;
+      case kPdf:
+        options.pdf = true;
+        break;
+      case 'o':
+        if (!options.output.empty()) return (whyNot = "-o is given twice", false);
+        options.output = optarg;
+        if (options.output.empty()) return (whyNot = "-o needs a file name", false);
+        break;
+      case kYear:
+        options.year = optarg;
+        options.summaryArgs.insert(options.summaryArgs.end(), {"--year", optarg});
+        break;
+      case kRate:
+        options.rates.emplace_back(optarg);
+        options.summaryArgs.insert(options.summaryArgs.end(), {"--rate", optarg});
+        break;
+      case kJson:
+        options.json = true;
+        break;
+      case kCsv:
+        options.csv = true;
+        break;
+      case 'h':
+        options.help = true;
+        break;
+      case ':':
+        whyNot = given.rfind("--", 0) == 0 ? given.substr(0, given.find('=')) + " needs a value"
+                                           : "-o needs a value";
+        return false;
+      default:
+        whyNot = "unknown option " + (optopt != 0 && given.rfind("--", 0) != 0
+                                          ? std::string("-") + static_cast<char>(optopt)
+                                          : given);
+        return false;
+    }
+  }
+  options.files.assign(argv.begin() + optind, argv.begin() + argc);  // in their permuted order
+  return true;
+}
+
+/// The options that go together for the command; false, with why not, for others.
+bool checkOptions(const std::string& command, const Options& o, std::string& whyNot) {
+  const auto wrong = [&](const std::string& why) {
+    whyNot = why;
+    return false;
+  };
+  if (o.xlsx && o.pdf) return wrong("--xlsx and --pdf go one at a time");
+  if (!o.xlsx && !o.pdf) return wrong("--xlsx or --pdf is needed");
+  const char* format = o.xlsx ? "--xlsx" : "--pdf";
+  if (command == "export") {
+    if (o.pdf) return wrong("--pdf is for the summary: trekwise summary --pdf");
+    if (o.json) return wrong("--json cannot go with --xlsx");
+    if (o.csv || !o.summaryArgs.empty()) {
+      return wrong(std::string(o.csv ? "--csv" : o.summaryArgs[0]) + " is not an export option");
+    }
+  } else {
+    if (o.csv) return wrong(std::string("--csv cannot go with ") + format);
+    if (o.json) return wrong("--json is not a summary option");
+    if (!o.files.empty()) return wrong("unknown argument " + o.files[0]);
+  }
+  if (o.output.empty()) return wrong(std::string(format) + " needs -o FILE");
+  return true;
+}
+
+std::string currentFolder() {
+  char folder[PATH_MAX];
+  return ::getcwd(folder, sizeof folder) != nullptr ? folder : ".";
+}
+
+int runExportWorkbook(const Options& options, OutputFile& file, std::ostream& err,
+                      std::string& whyNot) {
+  std::vector<std::string> names = options.files;
+  if (names.empty()) names.push_back("MILEAGE.TRK");
+  std::vector<NamedLog> logs;
+  int status = 0;
+  for (const std::string& name : names) {
+    logs.push_back({name, exportLog(name)});
+    status = std::max(status, listProblems(name, logs.back().log, err));
+  }
+  return writeTripsWorkbook(file.temporaryName(), logs, whyNot) ? status : -1;
+}
+
+int runSummaryOutput(const Options& options, OutputFile& file, std::ostream& err,
+                     std::string& whyNot) {
+  SummaryFigures figures;
+  if (!summaryFigures(options.summaryArgs, figures, err)) return -2;
+  if (options.xlsx) {
+    return writeSummaryWorkbook(file.temporaryName(), figures, whyNot) ? figures.status : -1;
+  }
+  const PrintableSummary about{options.year, options.rates, currentFolder(), localePaper()};
+  return writeSummaryPdf(file.descriptor(), figures, about, whyNot) ? figures.status : -1;
+}
+
+}  // namespace
+
+int runOffice(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const std::string command = args.empty() ? "" : args[0];
+  const std::string prefix = "trekwise: " + command + ": ";
+  Options options;
+  std::string whyNot;
+  const bool parsed = parseOptions(args, options, whyNot);
+  if (parsed && options.help) {
+    out << kOfficeHelp;
+    out.flush();
+    return out ? 0 : 2;
+  }
+  if (command != "export" && command != "summary") {
+    err << "trekwise-office: run as trekwise export --xlsx or trekwise summary --xlsx|--pdf"
+           " (see trekwise-office --help)\n";
+    return 2;
+  }
+  if (!parsed || !checkOptions(command, options, whyNot)) {
+    err << prefix << whyNot << " (see trekwise " << command << " --xlsx --help)\n";
+    return 2;
+  }
+
+  OutputFile file;
+  // The export's files are never written over, whatever their names.
+  if (!file.create(options.output, command == "export" ? options.files : std::vector<std::string>{},
+                   whyNot)) {
+    err << prefix << options.output << ": " << whyNot << '\n';
+    return 2;
+  }
+  const int status = command == "export" ? runExportWorkbook(options, file, err, whyNot)
+                                         : runSummaryOutput(options, file, err, whyNot);
+  if (status == -2) return 2;  // a wrong --year or --rate, said by the summary
+  if (status < 0 || !file.commit(whyNot)) {
+    err << prefix << options.output << ": cannot be written: " << whyNot << '\n';
+    return 2;
+  }
+  return status;
+}
+
+}  // namespace trek
