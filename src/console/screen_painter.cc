@@ -76,6 +76,12 @@ void ScreenPainter::paintNotice(const std::string& text, std::string& out) {
   screenKnown_ = false;
 }
 
+std::string ScreenPainter::moveHome(const std::string& home) {
+  if (row_ == 0 && col_ == 0) return {};
+  row_ = col_ = 0;
+  return home;
+}
+
 std::string ScreenPainter::moveToLastRow(int rows) {
   row_ = rows - 1;
   col_ = 0;
@@ -119,32 +125,62 @@ ScreenPainter::Pen ScreenPainter::penOf(const Cell& cell, uint8_t& glyph) const 
 
 void ScreenPainter::setPen(const Pen& want, std::string& out) {
   if (penKnown_ && want == pen_) return;
-  std::string s;
-  const bool reset = !penKnown_ || (pen_.bold && !want.bold) || (pen_.blink && !want.blink) ||
-                     (pen_.reverse && !want.reverse) || (want.fg < 0 && pen_.fg >= 0) ||
-                     (want.bg < 0 && pen_.bg >= 0);
-  if (reset) {
-    // The whole reset string once; after that its attribute part does the same.
-    s += resetSent_ ? quickReset_ : words_.reset;
-    resetSent_ = true;
-    pen_ = Pen{};
+  // The attributes and colours the pen lacks, from a given one.
+  auto turnOn = [&](const Pen& from) {
+    std::string s;
+    if (want.bold && !from.bold) s += words_.bold;
+    if (want.blink && !from.blink) s += words_.blink;
+    if (want.reverse && !from.reverse) s += words_.reverse;
+    if (want.fg >= 0 && want.fg != from.fg) s += words_.foreground[want.fg];
+    if (want.bg >= 0 && want.bg != from.bg) s += words_.background[want.bg];
+    return s;
+  };
+  // From a reset: the whole reset string once; after that its attribute part does the same.
+  std::string s = joinAttributeStrings((resetSent_ ? quickReset_ : words_.reset) + turnOn(Pen{}));
+  bool reset = true;
+  // Without one: each attribute that goes turned off on its own, where the terminal can. Only a
+  // reset gives the terminal's own colours back.
+  const auto offWord = [](bool now, bool wanted, const std::string& word) {
+    return !now || wanted || !word.empty();
+  };
+  if (penKnown_ && offWord(pen_.bold, want.bold, words_.boldOff) &&
+      offWord(pen_.blink, want.blink, words_.blinkOff) &&
+      offWord(pen_.reverse, want.reverse, words_.reverseOff) && (want.fg >= 0 || pen_.fg < 0) &&
+      (want.bg >= 0 || pen_.bg < 0)) {
+    std::string off;
+    if (pen_.bold && !want.bold) off += words_.boldOff;
+    if (pen_.blink && !want.blink) off += words_.blinkOff;
+    if (pen_.reverse && !want.reverse) off += words_.reverseOff;
+    std::string without = joinAttributeStrings(off + turnOn(pen_));
+    if (without.size() <= s.size()) {
+      s = std::move(without);
+      reset = false;
+    }
   }
-  if (want.bold && !pen_.bold) s += words_.bold;
-  if (want.blink && !pen_.blink) s += words_.blink;
-  if (want.reverse && !pen_.reverse) s += words_.reverse;
-  if (want.fg >= 0 && want.fg != pen_.fg) s += words_.foreground[want.fg];
-  if (want.bg >= 0 && want.bg != pen_.bg) s += words_.background[want.bg];
-  out += joinAttributeStrings(s);
+  if (reset) resetSent_ = true;
+  out += s;
   pen_ = want;
   penKnown_ = true;
+}
+
+bool ScreenPainter::looksSame(const Cell& a, const Cell& b) const {
+  uint8_t ga = 0, gb = 0;
+  Pen pa = penOf(a, ga);
+  const Pen pb = penOf(b, gb);
+  if (glyphs_[ga] != glyphs_[gb]) return false;
+  if (pa == pb) return true;
+  if (glyphs_[ga] != " " || pa.reverse || pb.reverse) return false;
+  pa.fg = pb.fg;
+  return pa == pb;
 }
 
 void ScreenPainter::move(int row, int col, std::string& out) {
   if (row_ == row && col_ == col) return;
   const std::string jump = words_.moveTo(row, col);
   if (row_ == row && col_ >= 0) {
-    if (col == col_ - 1 && !words_.left.empty() && words_.left.size() < jump.size()) {
-      out += words_.left;
+    if (col < col_ && !words_.left.empty() &&
+        words_.left.size() * static_cast<size_t>(col_ - col) < jump.size()) {
+      for (int c = col; c < col_; ++c) out += words_.left;
       col_ = col;
       return;
     }
@@ -230,6 +266,10 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
     }
     screenKnown_ = true;
   }
+  // A blank whose foreground alone changed shows as it was, except under the cursor, which
+  // some terminals draw in the colours of its cell.
+  const int underRow = cursorVisible ? cursorRow - 1 : -1;
+  const int underCol = std::min(cursorCol, kScreenCols) - 1;
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
       const Cell& cell = cells[r][c];
@@ -239,6 +279,7 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
         const Pen want = penOf(cell, a);
         const Pen now = penOf(shownCell_[r][c], b);
         if (want == now && glyphs_[a] == glyphs_[b]) continue;
+        if ((r != underRow || c != underCol) && looksSame(cell, shownCell_[r][c])) continue;
       }
       put(r, c, cell, out);
     }

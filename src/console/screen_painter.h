@@ -16,6 +16,9 @@ using CellGrid = std::array<std::array<Cell, kScreenCols>, kScreenRows>;
 struct TerminalWords {
   std::string reset;  ///< all attributes and colours back to the terminal's own
   std::string bold, blink, reverse;
+  /// Each attribute off on its own (ECMA-48's 22, 25, 27), empty where the terminal has no such
+  /// word and only the reset turns it off.
+  std::string boldOff, blinkOff, reverseOff;
   std::array<std::string, 16> foreground;  ///< by ANSI colour number; empty without colours
   std::array<std::string, 8> background;
   std::string clear;  ///< the whole screen blank, the cursor home
@@ -48,6 +51,9 @@ class ScreenPainter {
   void paintNotice(const std::string& text, std::string& out);
   /// The cursor to the start of the terminal's last row, where a shell goes on after a program.
   std::string moveToLastRow(int rows);
+  /// The cursor to the top left through home (the terminal's own word for it), or nothing when
+  /// it is there already.
+  std::string moveHome(const std::string& home);
   /// The terminal's size: where it is larger than the grid, a clear leaves the cells around the
   /// grid in the terminal's own colours.
   void setTerminalSize(int rows, int cols) {
@@ -69,6 +75,10 @@ class ScreenPainter {
     bool operator==(const Pen&) const = default;
   };
   Pen penOf(const Cell& cell, uint8_t& glyph) const;
+  /// True when the terminal shows cell a just as it shows b: the same glyph in the same pen, or
+  /// both blank on the same background with the same attributes, whatever their foregrounds
+  /// (a reversed blank shows its foreground).
+  bool looksSame(const Cell& a, const Cell& b) const;
   void setPen(const Pen& pen, std::string& out);
   void move(int row, int col, std::string& out);
   void put(int row, int col, const Cell& cell, std::string& out);

@@ -107,6 +107,144 @@ TEST(ScreenPainter, MonochromeShowsBrightInBoldAColouredBackgroundReversedAndBla
   EXPECT_EQ(out.find('='), std::string::npos) << "the wiped box is blank";
 }
 
+/// The same terminal where each attribute can be turned off on its own.
+TerminalWords ansiWordsWithOffWords() {
+  TerminalWords w = ansiWords();
+  w.boldOff = "\x1b[22m";
+  w.blinkOff = "\x1b[25m";
+  w.reverseOff = "\x1b[27m";
+  return w;
+}
+
+TEST(ScreenPainter, AnAttributeGoesOffOnItsOwnWhereTheTerminalCanAndByAResetWhereNot) {
+  struct Case {
+    const char* name;
+    Palette palette;
+    Cell from, to;
+    const char* withOffWords;  // the bytes for the second cell, the first drawn just before
+    const char* withReset;
+  };
+  const Case cases[] = {
+      {"blink off, the colours kept",
+       Palette::k16,
+       {'_', 14, 3, true},
+       {'B', 14, 3, false},
+       "\x1b[25mB",
+       "\x1b[0;93;46mB"},
+      {"blink off and a new foreground",
+       Palette::k16,
+       {'_', 14, 3, true},
+       {'B', 15, 3, false},
+       "\x1b[25;97mB",
+       "\x1b[0;97;46mB"},
+      {"bold off",
+       Palette::k8,
+       {'x', 15, 1, false},
+       {'y', 7, 1, false},
+       "\x1b[22my",
+       "\x1b[0;37;44my"},
+      {"reverse off, bold kept",
+       Palette::kMonochrome,
+       {'x', 15, 1, false},
+       {'y', 15, 0, false},
+       "\x1b[27my",
+       "\x1b[0;1my"},
+      {"reverse off, where a reset is shorter",
+       Palette::kMonochrome,
+       {'x', 7, 1, false},
+       {'y', 7, 0, false},
+       "\x1b[0my",
+       "\x1b[0my"},
+      {"bold and blink off at once",
+       Palette::k8,
+       {'x', 15, 1, true},
+       {'y', 7, 1, false},
+       "\x1b[22;25my",
+       "\x1b[0;37;44my"},
+  };
+  for (const Case& c : cases) {
+    for (const bool offWords : {true, false}) {
+      TerminalWords words = offWords ? ansiWordsWithOffWords() : ansiWords();
+      if (c.palette == Palette::kMonochrome) {
+        words.foreground = {};
+        words.background = {};
+      }
+      ScreenPainter painter(words, c.palette, asciiGlyphs());
+      CellGrid grid = blankGrid(0, 0);
+      grid[0][0] = c.from;
+      std::string out;
+      painter.paint(grid, 1, 1, false, out);
+      grid[0][0] = c.to;
+      out.clear();
+      painter.paint(grid, 1, 1, false, out);
+      EXPECT_EQ(out, std::string("\b") + (offWords ? c.withOffWords : c.withReset))
+          << c.name << (offWords ? ", with off words" : ", by a reset");
+    }
+  }
+}
+
+TEST(ScreenPainter, ABlankWhoseForegroundAloneChangesIsLeftAsItShows) {
+  ScreenPainter painter(ansiWords(), Palette::k16, asciiGlyphs());
+  CellGrid grid = blankGrid(7, 0);
+  grid[0][0] = Cell{'x', 7, 0, false};
+  std::string out;
+  painter.paint(grid, 1, 1, false, out);
+  // A few blanks of another foreground: nothing to see, nothing sent.
+  for (int c = 10; c < 20; ++c) grid[5][c].fg = 0;
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "");
+  // A blank that blinks now, or is on another background, or a character: each is sent.
+  grid[5][10].blink = true;
+  grid[5][11].bg = 1;
+  grid[5][12].ch = 'y';
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "\x1b[6;11H\x1b[5;30m \x1b[0;30;44m \x1b[40my");
+  // Under the cursor the cell is drawn in its own colours: some terminals show the cursor in
+  // them.
+  out.clear();
+  painter.paint(grid, 6, 18, true, out);
+  EXPECT_EQ(out, "\x1b[6;18H \b\x1b[?25h");
+}
+
+TEST(ScreenPainter, ABlankReversedShowsItsForegroundAndIsSentWhenThatChanges) {
+  TerminalWords words = ansiWords();
+  words.foreground = {};
+  words.background = {};
+  ScreenPainter painter(words, Palette::kMonochrome, asciiGlyphs());
+  // A coloured background is reverse video, whose blank shows the foreground: bright (bold)
+  // and not are told apart.
+  CellGrid grid = blankGrid(7, 1);
+  std::string out;
+  painter.paint(grid, 1, 1, false, out);
+  grid[0][5].fg = 15;
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "     \x1b[1m ");  // over five blanks as they are, cheaper than a move
+}
+
+TEST(ScreenPainter, TheCursorStepsBackAFewColumnsAndGoesHomeOnlyWhenItIsNotThere) {
+  ScreenPainter painter(ansiWords(), Palette::k16, asciiGlyphs());
+  CellGrid grid = blankGrid(7, 0);
+  std::string out;
+  painter.paint(grid, 1, 1, false, out);
+  grid[2][10] = Cell{'a', 7, 0, false};
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "\x1b[3;11Ha");
+  // Three columns back: three one-column steps are shorter than a jump.
+  grid[2][8] = Cell{'b', 7, 0, false};
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "\b\b\bb");
+  EXPECT_EQ(painter.moveHome("\x1b[H"), "\x1b[H");
+  EXPECT_EQ(painter.moveHome("\x1b[H"), "") << "already at the top left";
+  out.clear();
+  painter.paint(grid, 1, 1, true, out);
+  EXPECT_EQ(out, "\x1b[?25h") << "the cursor is where it is to be shown";
+}
+
 TEST(AttributeStrings, FollowingOnesJoinIntoOne) {
   const std::pair<std::string, std::string> cases[] = {
       {"\x1b[m\x1b[97m", "\x1b[0;97m"},
