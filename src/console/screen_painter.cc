@@ -178,6 +178,11 @@ void ScreenPainter::move(int row, int col, std::string& out) {
   if (row_ == row && col_ == col) return;
   const std::string jump = words_.moveTo(row, col);
   if (row_ == row && col_ >= 0) {
+    if (col == 0 && !words_.carriageReturn.empty() && words_.carriageReturn.size() < jump.size()) {
+      out += words_.carriageReturn;
+      col_ = col;
+      return;
+    }
     if (col < col_ && !words_.left.empty() &&
         words_.left.size() * static_cast<size_t>(col_ - col) < jump.size()) {
       for (int c = col; c < col_; ++c) out += words_.left;

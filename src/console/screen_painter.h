@@ -21,8 +21,9 @@ struct TerminalWords {
   std::string boldOff, blinkOff, reverseOff;
   std::array<std::string, 16> foreground;  ///< by ANSI colour number; empty without colours
   std::array<std::string, 8> background;
-  std::string clear;  ///< the whole screen blank, the cursor home
-  std::string left;   ///< the cursor one column left
+  std::string clear;           ///< the whole screen blank, the cursor home
+  std::string left;            ///< the cursor one column left
+  std::string carriageReturn;  ///< the cursor to the first column of its row
   std::string hideCursor, showCursor;
   std::function<std::string(int row, int col)> moveTo;  ///< from 0
   bool backColourErase = false;                         ///< clear fills with the current background

@@ -147,6 +147,7 @@ TerminalWords terminalWords() {
   for (int i = 0; i < 8 && i < colours; ++i) w.background[i] = withParameters(setab, i);
   w.clear = capability("clear");
   w.left = capability("cub1");
+  w.carriageReturn = capability("cr");
   w.hideCursor = capability("civis");
   w.showCursor = capability("cnorm");
   const std::string cup = capability("cup");
