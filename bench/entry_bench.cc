@@ -278,7 +278,16 @@ int main() {
   }
   std::printf("  %-36s %6s   %-14s %6s   %6s\n", "figure", "ours", "limit or peer", "", "ratio");
   printAgainst("bytes per key, mean", mean(all.bytes), "the limit", 19, 1.0, "<= 19");
-  printAgainst("bytes per key, most", percentile(all.bytes, 1.0), "the limit", 40, 1.0, "<= 40");
+  // The keys typed into a field and those that end the first three fields; the last digit of
+  // a record also asks the question on row 25, and the next record's key takes it away.
+  Figures fieldKeys = names;
+  fieldKeys.bytes.insert(fieldKeys.bytes.end(), others.bytes.begin(), others.bytes.end());
+  fieldKeys.bytes.insert(fieldKeys.bytes.end(), ends.bytes.begin(), ends.bytes.begin() + 3);
+  printAgainst("bytes per key in a field, most", percentile(fieldKeys.bytes, 1.0), "the limit", 40,
+               1.0, "<= 40");
+  printAgainst("the record's last key, with the question", ends.bytes[3], "the limit", 40, 1.0,
+               "<= 40");
+  printAgainst("the next record's key", ends.bytes[4], "the limit", 40, 1.0, "<= 40");
   const std::string nano = installed("nano");
   if (nano.empty()) {
     std::printf("  %-36s skipped: nano is not installed\n", "bytes per key, against nano");

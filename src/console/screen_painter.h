@@ -26,7 +26,11 @@ struct TerminalWords {
   std::string carriageReturn;  ///< the cursor to the first column of its row
   std::string hideCursor, showCursor;
   std::function<std::string(int row, int col)> moveTo;  ///< from 0
-  bool backColourErase = false;                         ///< clear fills with the current background
+  /// The cursor to a column of its row (from 0), and n cells from the cursor on erased to blanks
+  /// in the pen's colours without moving it; none where the terminal has no such word.
+  std::function<std::string(int col)> moveToColumn;
+  std::function<std::string(int n)> eraseChars;
+  bool backColourErase = false;  ///< clear fills with the current background
 };
 
 /// How colours reach the terminal, by what it offers.
@@ -83,6 +87,13 @@ class ScreenPainter {
   void setPen(const Pen& pen, std::string& out);
   void move(int row, int col, std::string& out);
   void put(int row, int col, const Cell& cell, std::string& out);
+  /// Puts the two cells from col in whichever order is shorter; returns 2.
+  int putPair(int row, int col, const CellGrid& cells, std::string& out);
+  /// Erases the run of blanks in one pen from col that need drawing, where the terminal erases
+  /// in the pen's background and that is shorter; the run's length, or 0 when not.
+  template <typename NeedsPut>
+  int erasableRun(const CellGrid& cells, int row, int col, const NeedsPut& needsPut,
+                  std::string& out);
 
   TerminalWords words_;
   Palette palette_;

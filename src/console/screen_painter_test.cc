@@ -60,12 +60,13 @@ TEST(ScreenPainter, TypedKeysInAFieldCostOnlyTheirCellsAndPenChanges) {
   painter.paint(grid, 1, 1, false, out);
   EXPECT_EQ(out, "\x1b[4;3H\x1b[97;46mA\x1b[5;93m_");
 
-  // The next letter: one column back, blinking off (a reset, now without its charset part).
+  // The next letter: the field cursor first, in the pen already set, then two columns back for
+  // the letter, blinking off (a reset, now without its charset part).
   grid[3][3] = Cell{'B', 15, 3, false};
   grid[3][4] = Cell{'_', 14, 3, true};
   out.clear();
   painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(out, "\b\x1b[0;97;46mB\x1b[5;93m_");
+  EXPECT_EQ(out, "_\b\b\x1b[0;97;46mB");
 
   out.clear();
   painter.paint(grid, 1, 1, false, out);
@@ -243,6 +244,29 @@ TEST(ScreenPainter, TheCursorStepsBackAFewColumnsAndGoesHomeOnlyWhenItIsNotThere
   out.clear();
   painter.paint(grid, 1, 1, true, out);
   EXPECT_EQ(out, "\x1b[?25h") << "the cursor is where it is to be shown";
+}
+
+TEST(ScreenPainter, AlongARowTheColumnAloneIsGivenAndARunOfBlanksIsErased) {
+  TerminalWords words = ansiWords();
+  words.moveToColumn = [](int col) { return "\x1b[" + std::to_string(col + 1) + "G"; };
+  words.eraseChars = [](int n) { return "\x1b[" + std::to_string(n) + "X"; };
+  ScreenPainter painter(words, Palette::k16, asciiGlyphs());
+  CellGrid grid = blankGrid(7, 0);
+  for (int c = 10; c < 30; ++c) grid[4][c] = Cell{'x', 7, 0, false};
+  std::string out;
+  painter.paint(grid, 1, 1, false, out);
+  // Twenty blanks on another background: one erase in their pen, the cursor staying; then a
+  // letter further along the row.
+  for (int c = 10; c < 30; ++c) grid[4][c] = Cell{' ', 7, 1, false};
+  grid[4][40] = Cell{'y', 7, 1, false};
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "\x1b[11G\x1b[44m\x1b[20X\x1b[41Gy");
+  // Blanks that blink are not erased: an erase leaves no attribute.
+  for (int c = 10; c < 30; ++c) grid[4][c] = Cell{' ', 7, 1, true};
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "\x1b[11G\x1b[5m" + std::string(20, ' '));
 }
 
 TEST(AttributeStrings, FollowingOnesJoinIntoOne) {

@@ -152,6 +152,12 @@ TerminalWords terminalWords() {
   w.showCursor = capability("cnorm");
   const std::string cup = capability("cup");
   w.moveTo = [cup](int row, int col) { return withParameters(cup, row, col); };
+  if (const std::string hpa = capability("hpa"); !hpa.empty()) {
+    w.moveToColumn = [hpa](int col) { return withParameters(hpa, col); };
+  }
+  if (const std::string ech = capability("ech"); !ech.empty()) {
+    w.eraseChars = [ech](int n) { return withParameters(ech, n); };
+  }
   w.backColourErase = flag("bce");
   return w;
 }
