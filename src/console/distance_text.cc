@@ -285,11 +285,46 @@ std::string formatMilesPlain(float value) { return milesText(value, true); }
 
 namespace {
 
+/// The form nearly every distance has, as a save leaves it: blanks, an optional minus, at most
+/// eight significant digits with at most one point among them, blanks. Read at once (the same
+/// single rounding as below); false for any other text, which the full reader takes.
+bool readPlainDecimal(const std::string& text, float& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && *p == ' ') ++p;
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  std::uint32_t d = 0;
+  int significant = 0;
+  int decimals = -1;  // digits after the point; -1 before one
+  bool sawDigit = false;
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (isDigit(c)) {
+      sawDigit = true;
+      if (decimals >= 0) ++decimals;
+      if (d == 0 && c == '0') continue;
+      if (++significant > 8) return false;
+      d = d * 10 + static_cast<std::uint32_t>(c - '0');
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  while (p != end && *p == ' ') ++p;
+  if (p != end || !sawDigit || decimals > 10 || d > (1u << 24)) return false;
+  const float whole = static_cast<float>(d);
+  value = finish(decimals > 0 ? whole / kExactPowersOfTen[decimals] : whole, negative);
+  return true;
+}
+
 /// The number reader; exponentForm says whether the number has an exponent (a letter E or D
 /// after its digits).
 bool readNumberForm(const std::string& text, float& value, bool& exponentForm) {
   value = 0.0f;
   exponentForm = false;
+  if (readPlainDecimal(text, value)) return true;
   Cursor cur{text.data(), text.data() + text.size()};
   int c = cur.peek();
   if (c == '&') return readBasedWhole(cur, value);

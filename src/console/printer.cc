@@ -416,20 +416,25 @@ void sendPending() {
 
 }  // namespace
 
-void printLine(const std::string& text) {
-  if (pending.size() + text.size() + 2 > kChunk) {
+std::string& printedLineRoom(size_t most) {
+  if (pending.size() + most + 2 > kChunk) {
     // Asked once a report is longer than a chunk: a shorter one goes in one send anyway.
     if (takesWhole < 0) takesWhole = printer().takesReportWhole() ? 1 : 0;
     if (takesWhole == 0) sendPending();
   }
-  pending += text;
-  pending += "\r\n";
+  return pending;
+}
+
+void endPrintedLine() { pending += "\r\n"; }
+
+void printLine(const std::string& text) {
+  printedLineRoom(text.size()) += text;
+  endPrintedLine();
 }
 
 void finishPrinting() {
   sendPending();
   takesWhole = -1;
-  if (pending.capacity() > kChunk) pending = std::string();  // a long report's room goes
   const bool reported = printer().abandoned();
   if (!printer().finish() && !reported) {
     reportFileError(FileErrorKind::OtherFailure, OtherCause::Printer);

@@ -124,6 +124,11 @@ Printer& printer();
 /// the run under way; the caller goes on. Once the report has been given up, its lines go
 /// nowhere and are not reported again. text holds no line feed.
 void printLine(const std::string& text);
+/// printLine for a line set out in place: the text the report's lines are gathered in, with
+/// room made for a line of up to most characters, which the caller appends and then ends with
+/// endPrintedLine().
+std::string& printedLineRoom(size_t most);
+void endPrintedLine();
 /// Ends a report: its last lines are sent, and a print command that failed is reported once,
 /// unless the report was given up and so reported already.
 void finishPrinting();
