@@ -12,6 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # targets clang and its fuzzing runtime, the package dpkg-dev.
 program_packages=(g++ cmake ninja-build libncurses-dev)
 test_packages=(pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev dpkg-dev)
+# The benchmarks count system calls with strace and measure nano and whiptail beside the program.
+bench_packages=(strace nano whiptail)
 
 install_missing() {
   local missing=()
@@ -63,7 +65,7 @@ case "$cmd" in
     (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 600)
     ;;
   bench)
-    install_missing "${program_packages[@]}" "${test_packages[@]}"
+    install_missing "${program_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}"
     configure_and_build "$root/build" "${checks[@]}"
     for b in "$root"/build/bench/*; do [ -x "$b" ] && "$b"; done
     ;;
