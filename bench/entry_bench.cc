@@ -3,15 +3,21 @@
 // Runs the built program on a pseudo-terminal read back through libvterm, opens Add Records and
 // types keys one at a time, each after the screen has shown the one before:
 //   - 100 keys in the destination (letters and Backspace, back and forth across 25 positions),
-//   - 50 keys in the date and 50 in odometer 1 (characters and Backspace, back and forth).
+//   - 50 keys in the date and 50 in odometer 1 (characters and Backspace, back and forth),
+//   - the key that ends each of the four fields, the last of them ending the record, and the
+//     key that starts the next record.
+// nano, where installed, gets the same back-and-forth letters on its first line in the same run.
 // For each key it measures the bytes the program sent to the terminal for it and the time from
 // the key written to the pseudo-terminal to the screen showing the key's effect (the character
 // in its cell and the field's glyph on the next position).
 // Usage: entry_bench
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +33,7 @@ using namespace std::chrono_literals;
 struct Figures {
   std::vector<double> bytes;
   std::vector<double> ms;
+  std::vector<std::string> sent;  ///< the bytes of each key, where the output is kept
 };
 
 /// One field editor: its row, the column of each key position, and a key for each position.
@@ -48,6 +55,7 @@ void fail(const PtyTerminal& t, const char* what) {
 void measureKey(PtyTerminal& t, const std::string& key, const std::function<bool()>& shown,
                 Figures& f) {
   const size_t before = t.bytesReceived();
+  const size_t from = t.output().size();
   const auto sent = SteadyClock::now();
   t.send(key);
   if (!t.waitUntil(shown, 2s)) fail(t, "the key did not show");
@@ -55,6 +63,7 @@ void measureKey(PtyTerminal& t, const std::string& key, const std::function<bool
   t.drainFor(2ms);
   f.ms.push_back(std::chrono::duration<double, std::milli>(seen - sent).count());
   f.bytes.push_back(static_cast<double>(t.bytesReceived() - before));
+  f.sent.push_back(t.output().substr(from));
 }
 
 /// Types count keys into the field, forward up to position limit and back with Backspace to
@@ -107,10 +116,68 @@ double mean(const std::vector<double>& v) {
 
 void print(const char* name, const Figures& f) {
   std::printf(
-      "  %-28s %3zu keys: %5.1f bytes/key mean, %3.0f max (goal: mean <= 24); "
-      "key to screen %.3f ms median, %.3f ms p95 (goal median < 5 ms)\n",
+      "  %-28s %3zu keys: %5.1f bytes/key mean, %3.0f max; key to screen %.3f ms median, "
+      "%.3f ms p95 (goal median < 5 ms)\n",
       name, f.bytes.size(), mean(f.bytes), percentile(f.bytes, 1.0), percentile(f.ms, 0.5),
       percentile(f.ms, 0.95));
+}
+
+void printAgainst(const char* figure, double ours, const char* against, double theirs, double goal,
+                  const char* goalText) {
+  const double ratio = ours / theirs;
+  std::printf("  %-36s %6.1f   %-14s %6.1f   %5.2fx  goal %s  %s\n", figure, ours, against, theirs,
+              ratio, goalText, ratio <= goal ? "met" : "MISSED");
+}
+
+/// The bytes nano sends for each of the same back-and-forth letters on its first line.
+Figures nanoKeys(const std::string& nano) {
+  PtyOptions options;
+  options.command = {nano, "--ignorercfiles", "keys.txt"};
+  PtyTerminal t(options);
+  Figures f;
+  if (!t.waitUntil([&] { return t.text(1, 1, 80).find("GNU nano") != std::string::npos; })) {
+    fail(t, "nano did not start");
+  }
+  t.drainFor(50ms);
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  std::string typed;
+  bool forward = true;
+  for (int i = 0; i < 100; ++i) {
+    if (forward && typed.size() == 25) forward = false;
+    if (!forward && typed.empty()) forward = true;
+    std::string key;
+    if (forward) {
+      key = std::string(1, letters[typed.size()]);
+      typed += key;
+    } else {
+      key = "\x7f";
+      typed.pop_back();
+    }
+    measureKey(
+        t, key,
+        [&] {
+          for (int row = 2; row <= 3; ++row) {
+            if (t.text(row, 1, static_cast<int>(typed.size()) + 1) == typed + " ") return true;
+          }
+          return false;
+        },
+        f);
+  }
+  return f;
+}
+
+/// The path of a program on PATH, or empty.
+std::string installed(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  for (size_t from = 0; from <= folders.size();) {
+    size_t to = folders.find(':', from);
+    if (to == std::string::npos) to = folders.size();
+    const std::string candidate = folders.substr(from, to - from) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    from = to + 1;
+  }
+  return {};
 }
 
 std::string escaped(const std::string& bytes) {
@@ -150,30 +217,86 @@ int main() {
   const Field date{"date", 4, {40, 41, 43, 44, 46, 47, 48, 49}, "11051993", false};
   const Field odometer{"odometer 1", 4, {55, 56, 57, 58, 59, 60, 61, 62, 64}, "000123456", false};
 
-  Figures names, others, all;
+  Figures names, others, ends, all;
   const size_t sampleFrom = t.output().size();
   typeBackAndForth(t, destination, 100, 25, names);
   const size_t sampleTo = sampleFrom + static_cast<size_t>(names.bytes.front());
 
-  // Finish the destination and go on to the date.
-  t.send("x\r");
-  if (!t.waitUntil([&] { return t.cell(4, 40).ch == U'_'; })) fail(t, "no date field");
-  t.drainFor(5ms);
-  int g = typeBackAndForth(t, date, 50, 7, others);
-  t.send(date.keys.substr(static_cast<size_t>(g - 1)));  // the date ends with its 8th key
-  if (!t.waitUntil([&] { return t.cell(4, 55).ch == U'_'; })) fail(t, "no odometer field");
-  t.drainFor(5ms);
-  typeBackAndForth(t, odometer, 50, 8, others);
+  // Keys sent together up to the one that ends a field, which is measured.
+  auto upTo = [&](const std::string& keys, const std::function<bool()>& ready) {
+    t.send(keys);
+    if (!t.waitUntil(ready)) fail(t, "the keys did not show");
+    t.drainFor(5ms);
+  };
+  // Enter ends the destination.
+  const std::string typed = "Abcdefghijklmnopqrstuvwxyz";
+  int g = 1;
+  while (g <= 25 && t.cell(4, 2 + g).ch != U'_') ++g;
+  upTo("x", [&] { return t.cell(4, 3 + g).ch == U'_'; });
+  measureKey(
+      t, "\r", [&] { return t.cell(4, 40).ch == U'_'; }, ends);
+  g = typeBackAndForth(t, date, 50, 7, others);
+  // The date ends with its 8th key.
+  const std::string dateRest = date.keys.substr(static_cast<size_t>(g - 1));
+  upTo(dateRest.substr(0, dateRest.size() - 1), [&] { return t.cell(4, 49).ch == U'_'; });
+  measureKey(
+      t, dateRest.substr(dateRest.size() - 1), [&] { return t.cell(4, 55).ch == U'_'; }, ends);
+  g = typeBackAndForth(t, odometer, 50, 8, others);
+  // Odometer 1 ends with its 9th digit, odometer 2 and the record with its own.
+  const std::string odometerRest = odometer.keys.substr(static_cast<size_t>(g - 1));
+  upTo(odometerRest.substr(0, odometerRest.size() - 1), [&] { return t.cell(4, 64).ch == U'_'; });
+  measureKey(
+      t, odometerRest.substr(odometerRest.size() - 1), [&] { return t.cell(4, 69).ch == U'_'; },
+      ends);
+  upTo("00012400", [&] { return t.cell(4, 78).ch == U'_'; });
+  measureKey(
+      t, "0", [&] { return t.text(25, 32, 16) == "Continue Entry? "; }, ends);
+  // The key of the next record: the question goes and the next row's destination begins.
+  measureKey(
+      t, "y", [&] { return t.cell(5, 3).ch == U'_' && t.text(25, 32, 16) == std::string(16, ' '); },
+      ends);
 
   all = names;
-  all.bytes.insert(all.bytes.end(), others.bytes.begin(), others.bytes.end());
-  all.ms.insert(all.ms.end(), others.ms.begin(), others.ms.end());
+  for (const Figures* f : {&others, &ends}) {
+    all.bytes.insert(all.bytes.end(), f->bytes.begin(), f->bytes.end());
+    all.ms.insert(all.ms.end(), f->ms.begin(), f->ms.end());
+  }
 
   std::printf("field editors (pseudo-terminal, TERM=xterm-256color, read back through libvterm)\n");
   print("destination", names);
   print("date and odometer 1", others);
+  print("field ends, next record", ends);
   print("all", all);
   std::printf("  bytes of the first destination key: \"%s\"\n",
               escaped(t.output().substr(sampleFrom, sampleTo - sampleFrom)).c_str());
+  const char* endNames[] = {"Enter ends the destination", "the date's last digit",
+                            "odometer 1's last digit", "odometer 2's last digit, the question",
+                            "the next record's key"};
+  for (size_t i = 0; i < ends.sent.size() && i < 5; ++i) {
+    std::printf("  %-40s %3.0f bytes: \"%s\"\n", endNames[i], ends.bytes[i],
+                escaped(ends.sent[i]).c_str());
+  }
+  std::printf("  %-36s %6s   %-14s %6s   %6s\n", "figure", "ours", "limit or peer", "", "ratio");
+  printAgainst("bytes per key, mean", mean(all.bytes), "the limit", 19, 1.0, "<= 19");
+  // The keys typed into a field and those that end the first three fields; the last digit of
+  // a record also asks the question on row 25, and the next record's key takes it away.
+  Figures fieldKeys = names;
+  fieldKeys.bytes.insert(fieldKeys.bytes.end(), others.bytes.begin(), others.bytes.end());
+  fieldKeys.bytes.insert(fieldKeys.bytes.end(), ends.bytes.begin(), ends.bytes.begin() + 3);
+  printAgainst("bytes per key in a field, most", percentile(fieldKeys.bytes, 1.0), "the limit", 40,
+               1.0, "<= 40");
+  printAgainst("the record's last key, with the question", ends.bytes[3], "the limit", 40, 1.0,
+               "<= 40");
+  printAgainst("the next record's key", ends.bytes[4], "the limit", 40, 1.0, "<= 40");
+  const std::string nano = installed("nano");
+  if (nano.empty()) {
+    std::printf("  %-36s skipped: nano is not installed\n", "bytes per key, against nano");
+  } else {
+    const Figures theirs = nanoKeys(nano);
+    printAgainst("bytes per key, mean, against nano", mean(all.bytes), "nano", mean(theirs.bytes),
+                 19.0 / 20.5, "<= 19 (nano for scale)");
+    printAgainst("key to screen, median, against nano", percentile(all.ms, 0.5), "nano",
+                 percentile(theirs.ms, 0.5), 1.5, "<= 1.5x nano");
+  }
   return 0;
 }

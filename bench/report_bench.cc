@@ -175,12 +175,15 @@ int main() {
               bytes.size());
   std::printf(
       "  time: median %.3f ms over %d runs; one write of the same bytes (open, write,\n"
-      "        close) %.3f ms; %.1fx (goal at most 8x)\n",
-      report, runs, oneWrite, report / oneWrite);
+      "        close) %.3f ms; %.1fx (goal at most 2.5x) %s\n",
+      report, runs, oneWrite, report / oneWrite, report / oneWrite <= 2.5 ? "met" : "MISSED");
   std::printf("        against the write alone, on a file held open, %.3f ms: %.1fx\n", bareWrite,
               report / bareWrite);
-  std::printf("  write calls: %ld (goal at most 16); rt_sigaction calls: %ld (goal at most 8)\n",
-              toFile.writes, toFile.sigactions);
+  std::printf(
+      "  write calls: %ld against one write, %.1fx (goal 1: a file takes the report whole) %s; "
+      "rt_sigaction calls: %ld (goal at most 8)\n",
+      toFile.writes, static_cast<double>(toFile.writes), toFile.writes == 1 ? "met" : "MISSED",
+      toFile.sigactions);
   std::printf("  formatting alone, no printer: median %.3f ms (%.1fx one write)\n", formatting,
               formatting / oneWrite);
   std::printf(

@@ -16,6 +16,8 @@ program_packages=(g++ cmake ninja-build libncurses-dev pkg-config libxlsxwriter-
   libpango1.0-dev fonts-dejavu-core)
 test_packages=(pkg-config libgtest-dev libvterm-dev clang dpkg-dev
   python3-openpyxl poppler-utils locales)
+# The benchmarks count system calls with strace and measure nano and whiptail beside the program.
+bench_packages=(strace nano whiptail)
 
 install_missing() {
   local missing=()
@@ -91,7 +93,7 @@ case "$cmd" in
     (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 600)
     ;;
   bench)
-    install_missing "${program_packages[@]}" "${test_packages[@]}"
+    install_missing "${program_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}"
     configure_and_build "$root/build" "${checks[@]}"
     for b in "$root"/build/bench/*; do [ -x "$b" ] && "$b"; done
     ;;

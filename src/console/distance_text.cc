@@ -1,9 +1,11 @@
 // Distances as decimal text: the seven-digit writer, the number reader and the log file's form.
 #include "console/distance_text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -16,24 +18,59 @@ namespace {
 
 constexpr std::uint64_t kTen16 = 10'000'000'000'000'000ULL;
 
-/// The exact decimal expansion of a 32-bit value has at most 112 significant
-/// digits, so scientific notation with 111 digits after the point is exact.
-constexpr int kExactPrecision = 111;
-
 /// The first 17 significant digits of the exact value of v (finite, above 0),
-/// cut off (not rounded), and the power of ten P with v = 0.d1d2... * 10^P.
+/// cut off (not rounded), and the power of ten P with v = 0.d1d2... * 10^P. The value is
+/// m * 2^q; its digits are those of the whole number m * 2^q, or m * 5^-q for q below 0
+/// (then v is that number times 10^q), worked out in base 10^9.
 void exactDigits17(float v, std::uint64_t& digits, int& power) {
-  char buf[kExactPrecision + 16];
-  const char* end =
-      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, kExactPrecision).ptr;
-  // buf holds "d.ddd...e+XX" or "d.ddd...e-XX".
-  digits = static_cast<std::uint64_t>(buf[0] - '0');
-  for (int i = 2; i <= 17; ++i) digits = digits * 10 + static_cast<std::uint64_t>(buf[i] - '0');
-  const char* exponent = buf + kExactPrecision + 3;
-  if (*exponent == '+') ++exponent;
-  int x = 0;
-  std::from_chars(exponent, end, x);
-  power = x + 1;
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const int biased = static_cast<int>((bits >> 23) & 0xff);
+  std::uint64_t m = bits & 0x7fffff;
+  int q = -149;
+  if (biased != 0) {
+    m |= 0x800000;
+    q = biased - 150;
+  }
+  while ((m & 1) == 0) {
+    m >>= 1;
+    ++q;
+  }
+  constexpr std::uint64_t kBase = 1'000'000'000;
+  std::uint64_t limbs[16] = {m % kBase, m / kBase};  // lowest first
+  int count = limbs[1] != 0 ? 2 : 1;
+  auto multiply = [&](std::uint64_t by) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < count; ++i) {
+      const std::uint64_t x = limbs[i] * by + carry;
+      limbs[i] = x % kBase;
+      carry = x / kBase;
+    }
+    while (carry != 0) {
+      limbs[count++] = carry % kBase;
+      carry /= kBase;
+    }
+  };
+  for (int left = q; left > 0; left -= 29) multiply(std::uint64_t{1} << std::min(left, 29));
+  constexpr std::uint64_t kFivePowers[] = {
+      1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625, 48828125, 244140625};
+  for (int left = -q; left > 0; left -= 12) multiply(kFivePowers[std::min(left, 12)]);
+  // The leading digits: the top limb's, then nine of each limb below it.
+  char text[32];
+  int n = static_cast<int>(std::to_chars(text, text + 10, limbs[count - 1]).ptr - text);
+  const int total = n + 9 * (count - 1);
+  for (int i = count - 2; i >= 0 && n < 17; --i) {
+    for (int k = 8; k >= 0; --k) {
+      text[n + k] = static_cast<char>('0' + limbs[i] % 10);
+      limbs[i] /= 10;
+    }
+    n += 9;
+  }
+  digits = 0;
+  for (int i = 0; i < 17; ++i) {
+    digits = digits * 10 + (i < n ? static_cast<std::uint64_t>(text[i] - '0') : 0);
+  }
+  power = total + std::min(q, 0);
 }
 
 /// The plain notation of the sign character and 0.d1..dn * 10^power: no
@@ -129,6 +166,14 @@ float finish(float v, bool negative) {
   return negative ? -v : v;
 }
 
+/// The nearest 32-bit value to a decimal or hexadecimal number in the C library's own form;
+/// errno is ERANGE when it lies beyond the 32-bit range or below its normal values. Only the
+/// character type is taken from the locale, so the point is always ".".
+float readFloat(const char* text) {
+  errno = 0;
+  return std::strtof(text, nullptr);
+}
+
 /// A whole number after "&": "&H" and hex digits, or "&O" or "&" and octal
 /// digits. The cursor stands on the "&".
 bool readBasedWhole(Cursor& cur, float& value) {
@@ -187,9 +232,8 @@ bool readBasedWhole(Cursor& cur, float& value) {
     if (!suffixAllows(suffix, false, magnitude)) return false;
   }
   if (hex.size() > 32) return false;  // 2^128 and more: beyond the 32-bit range
-  float v = 0.0f;
-  const auto r = std::from_chars(hex.data(), hex.data() + hex.size(), v, std::chars_format::hex);
-  if (r.ec != std::errc()) return false;
+  const float v = readFloat(("0x" + hex).c_str());
+  if (errno == ERANGE) return false;
   value = finish(v, false);
   return true;
 }
@@ -241,11 +285,46 @@ std::string formatMilesPlain(float value) { return milesText(value, true); }
 
 namespace {
 
+/// The form nearly every distance has, as a save leaves it: blanks, an optional minus, at most
+/// eight significant digits with at most one point among them, blanks. Read at once (the same
+/// single rounding as below); false for any other text, which the full reader takes.
+bool readPlainDecimal(const std::string& text, float& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && *p == ' ') ++p;
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  std::uint32_t d = 0;
+  int significant = 0;
+  int decimals = -1;  // digits after the point; -1 before one
+  bool sawDigit = false;
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (isDigit(c)) {
+      sawDigit = true;
+      if (decimals >= 0) ++decimals;
+      if (d == 0 && c == '0') continue;
+      if (++significant > 8) return false;
+      d = d * 10 + static_cast<std::uint32_t>(c - '0');
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  while (p != end && *p == ' ') ++p;
+  if (p != end || !sawDigit || decimals > 10 || d > (1u << 24)) return false;
+  const float whole = static_cast<float>(d);
+  value = finish(decimals > 0 ? whole / kExactPowersOfTen[decimals] : whole, negative);
+  return true;
+}
+
 /// The number reader; exponentForm says whether the number has an exponent (a letter E or D
 /// after its digits).
 bool readNumberForm(const std::string& text, float& value, bool& exponentForm) {
   value = 0.0f;
   exponentForm = false;
+  if (readPlainDecimal(text, value)) return true;
   Cursor cur{text.data(), text.data() + text.size()};
   int c = cur.peek();
   if (c == '&') return readBasedWhole(cur, value);
@@ -344,11 +423,10 @@ bool readNumberForm(const std::string& text, float& value, bool& exponentForm) {
   std::memcpy(buf, digits, static_cast<std::size_t>(kept));
   char* end = buf + kept;
   *end++ = 'e';
-  end = std::to_chars(end, buf + sizeof buf, scale).ptr;
-  float v = 0.0f;
-  const auto r = std::from_chars(buf, end, v, std::chars_format::scientific);
-  if (r.ec == std::errc::result_out_of_range) return magnitude <= 0;
-  if (r.ec != std::errc()) return true;
+  end = std::to_chars(end, buf + sizeof buf - 1, scale).ptr;
+  *end = '\0';
+  const float v = readFloat(buf);
+  if (errno == ERANGE) return magnitude <= 0;
   value = finish(v, negative);
   return true;
 }

@@ -48,8 +48,10 @@ bool isLog(const struct stat& st) {
          logGuard(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
 }
 
-/// The lines of the report under way that have not gone to the printer yet.
+/// The lines of the report under way that have not gone to the printer yet, and whether the
+/// printer takes the report whole (1), a chunk at a time (0), or has not been asked yet (-1).
 std::string pending;
+int takesWhole = -1;
 /// How much of a report goes to the printer in one write: as much as a pipe holds.
 constexpr size_t kChunk = 64 * 1024;
 
@@ -255,14 +257,26 @@ void SystemPrinter::abandon() {
   }
 }
 
+void SystemPrinter::startReport() {
+  if (!where_.empty()) return;
+  where_ = fixed_.empty() ? destinationFor(std::getenv("TREKWISE_PRINTER")) : fixed_;
+  // A device gets the code page's own bytes, which is what a printer speaks; a file or a
+  // command gets the glyphs the screen shows, in UTF-8, as everything else on this system.
+  utf8_ = where_.rfind("/dev/", 0) != 0;
+}
+
+bool SystemPrinter::takesReportWhole() {
+  startReport();
+  if (where_[0] == '|' || !utf8_) return false;
+  // Only a look at the name: whatever it leads to when the report goes is looked at then.
+  struct stat st {};
+  if (::stat(where_.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+  return errno == ENOENT;
+}
+
 void SystemPrinter::send(std::string_view lines, Outcome& outcome) {
   if (abandoned_ || lines.empty()) return;
-  if (where_.empty()) {
-    where_ = fixed_.empty() ? destinationFor(std::getenv("TREKWISE_PRINTER")) : fixed_;
-    // A device gets the code page's own bytes, which is what a printer speaks; a file or a
-    // command gets the glyphs the screen shows, in UTF-8, as everything else on this system.
-    utf8_ = where_.rfind("/dev/", 0) != 0;
-  }
+  startReport();
   const std::string_view bytes = utf8_ ? inUtf8(lines, converted_) : lines;
   size_t done = 0;  // the bytes taken by the printer, or given up with their line
   size_t told = 0;  // the bytes whose lines outcome has been told of
@@ -378,6 +392,7 @@ void setPrinterLogGuard(LogGuard guard) { logGuard = guard; }
 void usePrinter(Printer* printer) {
   current = printer;
   pending.clear();
+  takesWhole = -1;
 }
 
 Printer& printer() { return current ? *current : realPrinter(); }
@@ -401,14 +416,25 @@ void sendPending() {
 
 }  // namespace
 
+std::string& printedLineRoom(size_t most) {
+  if (pending.size() + most + 2 > kChunk) {
+    // Asked once a report is longer than a chunk: a shorter one goes in one send anyway.
+    if (takesWhole < 0) takesWhole = printer().takesReportWhole() ? 1 : 0;
+    if (takesWhole == 0) sendPending();
+  }
+  return pending;
+}
+
+void endPrintedLine() { pending += "\r\n"; }
+
 void printLine(const std::string& text) {
-  if (pending.size() + text.size() + 2 > kChunk) sendPending();
-  pending += text;
-  pending += "\r\n";
+  printedLineRoom(text.size()) += text;
+  endPrintedLine();
 }
 
 void finishPrinting() {
   sendPending();
+  takesWhole = -1;
   const bool reported = printer().abandoned();
   if (!printer().finish() && !reported) {
     reportFileError(FileErrorKind::OtherFailure, OtherCause::Printer);

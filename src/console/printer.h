@@ -39,6 +39,9 @@ class Printer {
   /// True once the report under way has been given up: a printer that takes nothing would
   /// otherwise hold the program. Its remaining lines are not sent, until finish().
   virtual bool abandoned() const { return false; }
+  /// Whether the report under way may wait and go in one send, at its end, however long: a
+  /// file takes it best so; a pipe or a device a pipe's worth at a time, from the start.
+  virtual bool takesReportWhole() { return false; }
 };
 
 /// The real printer: a device or file opened for appending, or a command run
@@ -72,6 +75,8 @@ class SystemPrinter : public Printer {
   void send(std::string_view lines, Outcome& outcome) override;
   bool finish() override;
   bool abandoned() const override { return abandoned_; }
+  /// True for a regular file, or a name that leads nowhere yet (the open makes a file there).
+  bool takesReportWhole() override;
 
   /// Where lines go for this destination text (the setting's rule): a text that starts
   /// with "~/" is in the home folder, as a shell would have it.
@@ -79,6 +84,8 @@ class SystemPrinter : public Printer {
 
  private:
   bool open();
+  /// Reads the destination of the report under way, once it starts.
+  void startReport();
   /// Closes the printer, and gives SIGPIPE back its action.
   void closePrinter();
   /// Gives up the report: the printer is closed and the command's process group ended.
@@ -111,11 +118,17 @@ void usePrinter(Printer* printer);
 Printer& printer();
 
 /// Puts text and a carriage return and line feed after the lines of the report under way.
-/// They go to the printer 64 KiB at a time, and the rest at finishPrinting(). A line that
+/// They go to the printer 64 KiB at a time, and the rest at finishPrinting(); to a printer that
+/// takes a report whole, all of them at finishPrinting(). A line that
 /// cannot be sent is reported as a printer failure, under the rule on repeated failures of
 /// the run under way; the caller goes on. Once the report has been given up, its lines go
 /// nowhere and are not reported again. text holds no line feed.
 void printLine(const std::string& text);
+/// printLine for a line set out in place: the text the report's lines are gathered in, with
+/// room made for a line of up to most characters, which the caller appends and then ends with
+/// endPrintedLine().
+std::string& printedLineRoom(size_t most);
+void endPrintedLine();
 /// Ends a report: its last lines are sent, and a print command that failed is reported once,
 /// unless the report was given up and so reported already.
 void finishPrinting();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace trek {
@@ -76,6 +77,12 @@ void ScreenPainter::paintNotice(const std::string& text, std::string& out) {
   screenKnown_ = false;
 }
 
+std::string ScreenPainter::moveHome(const std::string& home) {
+  if (row_ == 0 && col_ == 0) return {};
+  row_ = col_ = 0;
+  return home;
+}
+
 std::string ScreenPainter::moveToLastRow(int rows) {
   row_ = rows - 1;
   col_ = 0;
@@ -119,32 +126,72 @@ ScreenPainter::Pen ScreenPainter::penOf(const Cell& cell, uint8_t& glyph) const 
 
 void ScreenPainter::setPen(const Pen& want, std::string& out) {
   if (penKnown_ && want == pen_) return;
-  std::string s;
-  const bool reset = !penKnown_ || (pen_.bold && !want.bold) || (pen_.blink && !want.blink) ||
-                     (pen_.reverse && !want.reverse) || (want.fg < 0 && pen_.fg >= 0) ||
-                     (want.bg < 0 && pen_.bg >= 0);
-  if (reset) {
-    // The whole reset string once; after that its attribute part does the same.
-    s += resetSent_ ? quickReset_ : words_.reset;
-    resetSent_ = true;
-    pen_ = Pen{};
+  // The attributes and colours the pen lacks, from a given one.
+  auto turnOn = [&](const Pen& from) {
+    std::string s;
+    if (want.bold && !from.bold) s += words_.bold;
+    if (want.blink && !from.blink) s += words_.blink;
+    if (want.reverse && !from.reverse) s += words_.reverse;
+    if (want.fg >= 0 && want.fg != from.fg) s += words_.foreground[want.fg];
+    if (want.bg >= 0 && want.bg != from.bg) s += words_.background[want.bg];
+    return s;
+  };
+  // From a reset: the whole reset string once; after that its attribute part does the same.
+  std::string s = joinAttributeStrings((resetSent_ ? quickReset_ : words_.reset) + turnOn(Pen{}));
+  bool reset = true;
+  // Without one: each attribute that goes turned off on its own, where the terminal can. Only a
+  // reset gives the terminal's own colours back.
+  const auto offWord = [](bool now, bool wanted, const std::string& word) {
+    return !now || wanted || !word.empty();
+  };
+  if (penKnown_ && offWord(pen_.bold, want.bold, words_.boldOff) &&
+      offWord(pen_.blink, want.blink, words_.blinkOff) &&
+      offWord(pen_.reverse, want.reverse, words_.reverseOff) && (want.fg >= 0 || pen_.fg < 0) &&
+      (want.bg >= 0 || pen_.bg < 0)) {
+    std::string off;
+    if (pen_.bold && !want.bold) off += words_.boldOff;
+    if (pen_.blink && !want.blink) off += words_.blinkOff;
+    if (pen_.reverse && !want.reverse) off += words_.reverseOff;
+    std::string without = joinAttributeStrings(off + turnOn(pen_));
+    if (without.size() <= s.size()) {
+      s = std::move(without);
+      reset = false;
+    }
   }
-  if (want.bold && !pen_.bold) s += words_.bold;
-  if (want.blink && !pen_.blink) s += words_.blink;
-  if (want.reverse && !pen_.reverse) s += words_.reverse;
-  if (want.fg >= 0 && want.fg != pen_.fg) s += words_.foreground[want.fg];
-  if (want.bg >= 0 && want.bg != pen_.bg) s += words_.background[want.bg];
-  out += joinAttributeStrings(s);
+  if (reset) resetSent_ = true;
+  out += s;
   pen_ = want;
   penKnown_ = true;
 }
 
+bool ScreenPainter::looksSame(const Cell& a, const Cell& b) const {
+  uint8_t ga = 0, gb = 0;
+  Pen pa = penOf(a, ga);
+  const Pen pb = penOf(b, gb);
+  if (glyphs_[ga] != glyphs_[gb]) return false;
+  if (pa == pb) return true;
+  if (glyphs_[ga] != " " || pa.reverse || pb.reverse) return false;
+  pa.fg = pb.fg;
+  return pa == pb;
+}
+
 void ScreenPainter::move(int row, int col, std::string& out) {
   if (row_ == row && col_ == col) return;
-  const std::string jump = words_.moveTo(row, col);
+  std::string jump = words_.moveTo(row, col);
+  if (row_ == row && words_.moveToColumn) {
+    // Along the row the column alone is shorter to give.
+    std::string along = words_.moveToColumn(col);
+    if (!along.empty() && along.size() < jump.size()) jump = std::move(along);
+  }
   if (row_ == row && col_ >= 0) {
-    if (col == col_ - 1 && !words_.left.empty() && words_.left.size() < jump.size()) {
-      out += words_.left;
+    if (col == 0 && !words_.carriageReturn.empty() && words_.carriageReturn.size() < jump.size()) {
+      out += words_.carriageReturn;
+      col_ = col;
+      return;
+    }
+    if (col < col_ && !words_.left.empty() &&
+        words_.left.size() * static_cast<size_t>(col_ - col) < jump.size()) {
+      for (int c = col; c < col_; ++c) out += words_.left;
       col_ = col;
       return;
     }
@@ -168,6 +215,58 @@ void ScreenPainter::move(int row, int col, std::string& out) {
   out += jump;
   row_ = row;
   col_ = col;
+}
+
+int ScreenPainter::putPair(int row, int col, const CellGrid& cells, std::string& out) {
+  auto before = std::tie(pen_, penKnown_, resetSent_, row_, col_);
+  const auto saved = std::make_tuple(pen_, penKnown_, resetSent_, row_, col_);
+  std::string inOrder;
+  put(row, col, cells[row][col], inOrder);
+  put(row, col + 1, cells[row][col + 1], inOrder);
+  const auto afterInOrder = std::make_tuple(pen_, penKnown_, resetSent_, row_, col_);
+  before = saved;
+  std::string rightFirst;
+  put(row, col + 1, cells[row][col + 1], rightFirst);
+  put(row, col, cells[row][col], rightFirst);
+  if (rightFirst.size() < inOrder.size()) {
+    out += rightFirst;
+    // The cursor stands after the left cell: the right one is right already.
+    return 2;
+  }
+  before = afterInOrder;
+  out += inOrder;
+  return 2;
+}
+
+template <typename NeedsPut>
+int ScreenPainter::erasableRun(const CellGrid& cells, int row, int col, const NeedsPut& needsPut,
+                               std::string& out) {
+  if (!words_.eraseChars || !words_.backColourErase) return 0;
+  uint8_t glyph = 0;
+  const Pen pen = penOf(cells[row][col], glyph);
+  // An erase gives the cells the pen's colours and no attributes.
+  if (glyphs_[glyph] != " " || pen.bold || pen.blink || pen.reverse || pen.fg < 0 || pen.bg < 0) {
+    return 0;
+  }
+  int n = 1;
+  while (col + n < kScreenCols && needsPut(row, col + n)) {
+    uint8_t g = 0;
+    if (penOf(cells[row][col + n], g) != pen || glyphs_[g] != " ") break;
+    ++n;
+  }
+  // Blanks written leave the cursor after them; an erase leaves it where it was.
+  std::string erase = words_.eraseChars(n);
+  const bool goesOn = col + n < kScreenCols && needsPut(row, col + n);
+  size_t onFrom = goesOn ? words_.moveTo(row, col + n).size() : 0;
+  if (goesOn && words_.moveToColumn) {
+    onFrom = std::min(onFrom, words_.moveToColumn(col + n).size());
+  }
+  if (erase.size() + onFrom >= static_cast<size_t>(n)) return 0;
+  move(row, col, out);
+  setPen(pen, out);
+  out += erase;
+  for (int c = col; c < col + n; ++c) shownCell_[row][c] = cells[row][c];
+  return n;  // the cursor stays where the erase began
 }
 
 void ScreenPainter::put(int row, int col, const Cell& cell, std::string& out) {
@@ -230,17 +329,34 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
     }
     screenKnown_ = true;
   }
+  // A blank whose foreground alone changed shows as it was, except under the cursor, which
+  // some terminals draw in the colours of its cell.
+  const int underRow = cursorVisible ? cursorRow - 1 : -1;
+  const int underCol = std::min(cursorCol, kScreenCols) - 1;
+  const auto needsPut = [&](int r, int c) {
+    const Cell& cell = cells[r][c];
+    if (!known[r][c]) return true;
+    if (cell == shownCell_[r][c]) return false;
+    uint8_t a = 0, b = 0;
+    const Pen want = penOf(cell, a);
+    const Pen now = penOf(shownCell_[r][c], b);
+    if (want == now && glyphs_[a] == glyphs_[b]) return false;
+    return (r == underRow && c == underCol) || !looksSame(cell, shownCell_[r][c]);
+  };
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
-      const Cell& cell = cells[r][c];
-      if (known[r][c] && cell == shownCell_[r][c]) continue;
-      if (known[r][c]) {
-        uint8_t a = 0, b = 0;
-        const Pen want = penOf(cell, a);
-        const Pen now = penOf(shownCell_[r][c], b);
-        if (want == now && glyphs_[a] == glyphs_[b]) continue;
+      if (!needsPut(r, c)) continue;
+      if (const int n = erasableRun(cells, r, c, needsPut, out); n > 0) {
+        c += n - 1;
+        continue;
       }
-      put(r, c, cell, out);
+      if (c + 2 < kScreenCols && needsPut(r, c + 1) && !needsPut(r, c + 2)) {
+        // Two cells side by side, the last of a run: the right one first and two steps back,
+        // where that is shorter (the right one in the pen already set, the left one in another).
+        c += putPair(r, c, cells, out) - 1;
+        continue;
+      }
+      put(r, c, cells[r][c], out);
     }
   }
   if (cursorVisible) {

@@ -16,13 +16,21 @@ using CellGrid = std::array<std::array<Cell, kScreenCols>, kScreenRows>;
 struct TerminalWords {
   std::string reset;  ///< all attributes and colours back to the terminal's own
   std::string bold, blink, reverse;
+  /// Each attribute off on its own (ECMA-48's 22, 25, 27), empty where the terminal has no such
+  /// word and only the reset turns it off.
+  std::string boldOff, blinkOff, reverseOff;
   std::array<std::string, 16> foreground;  ///< by ANSI colour number; empty without colours
   std::array<std::string, 8> background;
-  std::string clear;  ///< the whole screen blank, the cursor home
-  std::string left;   ///< the cursor one column left
+  std::string clear;           ///< the whole screen blank, the cursor home
+  std::string left;            ///< the cursor one column left
+  std::string carriageReturn;  ///< the cursor to the first column of its row
   std::string hideCursor, showCursor;
   std::function<std::string(int row, int col)> moveTo;  ///< from 0
-  bool backColourErase = false;                         ///< clear fills with the current background
+  /// The cursor to a column of its row (from 0), and n cells from the cursor on erased to blanks
+  /// in the pen's colours without moving it; none where the terminal has no such word.
+  std::function<std::string(int col)> moveToColumn;
+  std::function<std::string(int n)> eraseChars;
+  bool backColourErase = false;  ///< clear fills with the current background
 };
 
 /// How colours reach the terminal, by what it offers.
@@ -48,6 +56,9 @@ class ScreenPainter {
   void paintNotice(const std::string& text, std::string& out);
   /// The cursor to the start of the terminal's last row, where a shell goes on after a program.
   std::string moveToLastRow(int rows);
+  /// The cursor to the top left through home (the terminal's own word for it), or nothing when
+  /// it is there already.
+  std::string moveHome(const std::string& home);
   /// The terminal's size: where it is larger than the grid, a clear leaves the cells around the
   /// grid in the terminal's own colours.
   void setTerminalSize(int rows, int cols) {
@@ -69,9 +80,20 @@ class ScreenPainter {
     bool operator==(const Pen&) const = default;
   };
   Pen penOf(const Cell& cell, uint8_t& glyph) const;
+  /// True when the terminal shows cell a just as it shows b: the same glyph in the same pen, or
+  /// both blank on the same background with the same attributes, whatever their foregrounds
+  /// (a reversed blank shows its foreground).
+  bool looksSame(const Cell& a, const Cell& b) const;
   void setPen(const Pen& pen, std::string& out);
   void move(int row, int col, std::string& out);
   void put(int row, int col, const Cell& cell, std::string& out);
+  /// Puts the two cells from col in whichever order is shorter; returns 2.
+  int putPair(int row, int col, const CellGrid& cells, std::string& out);
+  /// Erases the run of blanks in one pen from col that need drawing, where the terminal erases
+  /// in the pen's background and that is shorter; the run's length, or 0 when not.
+  template <typename NeedsPut>
+  int erasableRun(const CellGrid& cells, int row, int col, const NeedsPut& needsPut,
+                  std::string& out);
 
   TerminalWords words_;
   Palette palette_;

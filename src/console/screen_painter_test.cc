@@ -60,12 +60,13 @@ TEST(ScreenPainter, TypedKeysInAFieldCostOnlyTheirCellsAndPenChanges) {
   painter.paint(grid, 1, 1, false, out);
   EXPECT_EQ(out, "\x1b[4;3H\x1b[97;46mA\x1b[5;93m_");
 
-  // The next letter: one column back, blinking off (a reset, now without its charset part).
+  // The next letter: the field cursor first, in the pen already set, then two columns back for
+  // the letter, blinking off (a reset, now without its charset part).
   grid[3][3] = Cell{'B', 15, 3, false};
   grid[3][4] = Cell{'_', 14, 3, true};
   out.clear();
   painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(out, "\b\x1b[0;97;46mB\x1b[5;93m_");
+  EXPECT_EQ(out, "_\b\b\x1b[0;97;46mB");
 
   out.clear();
   painter.paint(grid, 1, 1, false, out);
@@ -105,6 +106,167 @@ TEST(ScreenPainter, MonochromeShowsBrightInBoldAColouredBackgroundReversedAndBla
   ASSERT_EQ(out.substr(0, start.size()), start);
   EXPECT_EQ(out.substr(start.size(), 78), std::string(77, ' ') + "\x1b");
   EXPECT_EQ(out.find('='), std::string::npos) << "the wiped box is blank";
+}
+
+/// The same terminal where each attribute can be turned off on its own.
+TerminalWords ansiWordsWithOffWords() {
+  TerminalWords w = ansiWords();
+  w.boldOff = "\x1b[22m";
+  w.blinkOff = "\x1b[25m";
+  w.reverseOff = "\x1b[27m";
+  return w;
+}
+
+TEST(ScreenPainter, AnAttributeGoesOffOnItsOwnWhereTheTerminalCanAndByAResetWhereNot) {
+  struct Case {
+    const char* name;
+    Palette palette;
+    Cell from, to;
+    const char* withOffWords;  // the bytes for the second cell, the first drawn just before
+    const char* withReset;
+  };
+  const Case cases[] = {
+      {"blink off, the colours kept",
+       Palette::k16,
+       {'_', 14, 3, true},
+       {'B', 14, 3, false},
+       "\x1b[25mB",
+       "\x1b[0;93;46mB"},
+      {"blink off and a new foreground",
+       Palette::k16,
+       {'_', 14, 3, true},
+       {'B', 15, 3, false},
+       "\x1b[25;97mB",
+       "\x1b[0;97;46mB"},
+      {"bold off",
+       Palette::k8,
+       {'x', 15, 1, false},
+       {'y', 7, 1, false},
+       "\x1b[22my",
+       "\x1b[0;37;44my"},
+      {"reverse off, bold kept",
+       Palette::kMonochrome,
+       {'x', 15, 1, false},
+       {'y', 15, 0, false},
+       "\x1b[27my",
+       "\x1b[0;1my"},
+      {"reverse off, where a reset is shorter",
+       Palette::kMonochrome,
+       {'x', 7, 1, false},
+       {'y', 7, 0, false},
+       "\x1b[0my",
+       "\x1b[0my"},
+      {"bold and blink off at once",
+       Palette::k8,
+       {'x', 15, 1, true},
+       {'y', 7, 1, false},
+       "\x1b[22;25my",
+       "\x1b[0;37;44my"},
+  };
+  for (const Case& c : cases) {
+    for (const bool offWords : {true, false}) {
+      TerminalWords words = offWords ? ansiWordsWithOffWords() : ansiWords();
+      if (c.palette == Palette::kMonochrome) {
+        words.foreground = {};
+        words.background = {};
+      }
+      ScreenPainter painter(words, c.palette, asciiGlyphs());
+      CellGrid grid = blankGrid(0, 0);
+      grid[0][0] = c.from;
+      std::string out;
+      painter.paint(grid, 1, 1, false, out);
+      grid[0][0] = c.to;
+      out.clear();
+      painter.paint(grid, 1, 1, false, out);
+      EXPECT_EQ(out, std::string("\b") + (offWords ? c.withOffWords : c.withReset))
+          << c.name << (offWords ? ", with off words" : ", by a reset");
+    }
+  }
+}
+
+TEST(ScreenPainter, ABlankWhoseForegroundAloneChangesIsLeftAsItShows) {
+  ScreenPainter painter(ansiWords(), Palette::k16, asciiGlyphs());
+  CellGrid grid = blankGrid(7, 0);
+  grid[0][0] = Cell{'x', 7, 0, false};
+  std::string out;
+  painter.paint(grid, 1, 1, false, out);
+  // A few blanks of another foreground: nothing to see, nothing sent.
+  for (int c = 10; c < 20; ++c) grid[5][c].fg = 0;
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "");
+  // A blank that blinks now, or is on another background, or a character: each is sent.
+  grid[5][10].blink = true;
+  grid[5][11].bg = 1;
+  grid[5][12].ch = 'y';
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "\x1b[6;11H\x1b[5;30m \x1b[0;30;44m \x1b[40my");
+  // Under the cursor the cell is drawn in its own colours: some terminals show the cursor in
+  // them.
+  out.clear();
+  painter.paint(grid, 6, 18, true, out);
+  EXPECT_EQ(out, "\x1b[6;18H \b\x1b[?25h");
+}
+
+TEST(ScreenPainter, ABlankReversedShowsItsForegroundAndIsSentWhenThatChanges) {
+  TerminalWords words = ansiWords();
+  words.foreground = {};
+  words.background = {};
+  ScreenPainter painter(words, Palette::kMonochrome, asciiGlyphs());
+  // A coloured background is reverse video, whose blank shows the foreground: bright (bold)
+  // and not are told apart.
+  CellGrid grid = blankGrid(7, 1);
+  std::string out;
+  painter.paint(grid, 1, 1, false, out);
+  grid[0][5].fg = 15;
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "     \x1b[1m ");  // over five blanks as they are, cheaper than a move
+}
+
+TEST(ScreenPainter, TheCursorStepsBackAFewColumnsAndGoesHomeOnlyWhenItIsNotThere) {
+  ScreenPainter painter(ansiWords(), Palette::k16, asciiGlyphs());
+  CellGrid grid = blankGrid(7, 0);
+  std::string out;
+  painter.paint(grid, 1, 1, false, out);
+  grid[2][10] = Cell{'a', 7, 0, false};
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "\x1b[3;11Ha");
+  // Three columns back: three one-column steps are shorter than a jump.
+  grid[2][8] = Cell{'b', 7, 0, false};
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "\b\b\bb");
+  EXPECT_EQ(painter.moveHome("\x1b[H"), "\x1b[H");
+  EXPECT_EQ(painter.moveHome("\x1b[H"), "") << "already at the top left";
+  out.clear();
+  painter.paint(grid, 1, 1, true, out);
+  EXPECT_EQ(out, "\x1b[?25h") << "the cursor is where it is to be shown";
+}
+
+TEST(ScreenPainter, AlongARowTheColumnAloneIsGivenAndARunOfBlanksIsErased) {
+  TerminalWords words = ansiWords();
+  words.moveToColumn = [](int col) { return "\x1b[" + std::to_string(col + 1) + "G"; };
+  words.eraseChars = [](int n) { return "\x1b[" + std::to_string(n) + "X"; };
+  ScreenPainter painter(words, Palette::k16, asciiGlyphs());
+  CellGrid grid = blankGrid(7, 0);
+  for (int c = 10; c < 30; ++c) grid[4][c] = Cell{'x', 7, 0, false};
+  std::string out;
+  painter.paint(grid, 1, 1, false, out);
+  // Twenty blanks on another background: one erase in their pen, the cursor staying; then a
+  // letter further along the row.
+  for (int c = 10; c < 30; ++c) grid[4][c] = Cell{' ', 7, 1, false};
+  grid[4][40] = Cell{'y', 7, 1, false};
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "\x1b[11G\x1b[44m\x1b[20X\x1b[41Gy");
+  // Blanks that blink are not erased: an erase leaves no attribute.
+  for (int c = 10; c < 30; ++c) grid[4][c] = Cell{' ', 7, 1, true};
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "\x1b[11G\x1b[5m" + std::string(20, ' '));
 }
 
 TEST(AttributeStrings, FollowingOnesJoinIntoOne) {

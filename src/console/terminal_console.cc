@@ -107,12 +107,39 @@ Palette paletteOf() {
   return Palette::kMonochrome;
 }
 
+/// True when text holds a control string ESC [ ... m with parameter among its parameters.
+bool setsAttribute(const std::string& text, const std::string& parameter) {
+  const size_t start = text.find("\x1b[");
+  if (start == std::string::npos) return false;
+  const size_t end = text.find('m', start);
+  if (end == std::string::npos) return false;
+  const std::string params = ";" + text.substr(start + 2, end - start - 2) + ";";
+  return params.find(";" + parameter + ";") != std::string::npos;
+}
+
+/// Turns each attribute off on its own where the terminal's attributes are ECMA-48's: its sgr
+/// sets bold, blink and reverse as 1, 5 and 7, and it ends underlining with 24, not with a reset
+/// (which a terminal that knows only the reset, like the VT100, would have). Elsewhere the words
+/// stay empty and a reset turns attributes off.
+void takeAttributeOffWords(TerminalWords& w) {
+  const std::string sgr = capability("sgr");
+  if (sgr.empty() || capability("rmul") != "\x1b[24m") return;
+  auto with = [&](int p3, int p4, int p6) {
+    const char* s = tiparm(sgr.c_str(), 0, 0, p3, p4, 0, p6, 0, 0, 0);
+    return s ? std::string(s) : std::string();
+  };
+  if (w.bold == "\x1b[1m" && setsAttribute(with(0, 0, 1), "1")) w.boldOff = "\x1b[22m";
+  if (w.blink == "\x1b[5m" && setsAttribute(with(0, 1, 0), "5")) w.blinkOff = "\x1b[25m";
+  if (w.reverse == "\x1b[7m" && setsAttribute(with(1, 0, 0), "7")) w.reverseOff = "\x1b[27m";
+}
+
 TerminalWords terminalWords() {
   TerminalWords w;
   w.reset = capability("sgr0");
   w.bold = capability("bold");
   w.blink = capability("blink");
   w.reverse = capability("rev");
+  takeAttributeOffWords(w);
   const std::string setaf = capability("setaf");
   const std::string setab = capability("setab");
   const int colours = number("colors");
@@ -120,10 +147,17 @@ TerminalWords terminalWords() {
   for (int i = 0; i < 8 && i < colours; ++i) w.background[i] = withParameters(setab, i);
   w.clear = capability("clear");
   w.left = capability("cub1");
+  w.carriageReturn = capability("cr");
   w.hideCursor = capability("civis");
   w.showCursor = capability("cnorm");
   const std::string cup = capability("cup");
   w.moveTo = [cup](int row, int col) { return withParameters(cup, row, col); };
+  if (const std::string hpa = capability("hpa"); !hpa.empty()) {
+    w.moveToColumn = [hpa](int col) { return withParameters(hpa, col); };
+  }
+  if (const std::string ech = capability("ech"); !ech.empty()) {
+    w.eraseChars = [ech](int n) { return withParameters(ech, n); };
+  }
   w.backColourErase = flag("bce");
   return w;
 }
@@ -135,17 +169,26 @@ bool inForeground() {
   return group < 0 || group == getpgrp();
 }
 
-/// Writes what the terminal takes of text at once through an open file of its own. The program's
-/// writes make the terminal's open file non-blocking for a moment, and a shell that shares it
-/// and reads just then would take the failed read for the end of its input.
-void writeAside(const std::string& text) {
+/// The terminal opened again for the program's output alone: an open file of its own, whose
+/// writes never wait (a stalled terminal must not hold the program) while the open file the
+/// shell shares stays as the shell left it. A shell that read the shared file while it was
+/// non-blocking would take the failed read for the end of its input. -1 when the terminal
+/// cannot be opened again.
+int openOutputAside() {
   const char* name = ttyname(STDOUT_FILENO);
-  if (name == nullptr) return;
-  const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  const ssize_t n = ::write(fd, text.data(), text.size());
-  (void)n;
-  ::close(fd);
+  if (name == nullptr) return -1;
+  int fd;
+  do {
+    fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat aside {
+  }, out{};
+  if (fstat(fd, &aside) != 0 || fstat(STDOUT_FILENO, &out) != 0 || aside.st_rdev != out.st_rdev) {
+    ::close(fd);  // not the terminal the program writes to
+    return -1;
+  }
+  return fd;
 }
 
 class TerminalScreen;
@@ -157,13 +200,17 @@ TerminalScreen* heldBy = nullptr;
 class TerminalScreen final : public TerminalConsole {
  public:
   TerminalScreen(TerminalWords words, Palette palette, std::string leaveText, std::string homeText,
-                 bool otherOutputTerminal, int stdoutFlags)
+                 bool otherOutputTerminal, int stdoutFlags, int outputAside)
       : painter_(std::move(words), palette, glyphBytes()),
         leaveText_(std::move(leaveText)),
         homeText_(std::move(homeText)),
         otherOutputTerminal_(otherOutputTerminal),
-        stdoutFlags_(stdoutFlags) {}
-  ~TerminalScreen() override { restore(false); }
+        stdoutFlags_(stdoutFlags),
+        outputAside_(outputAside) {}
+  ~TerminalScreen() override {
+    restore(false);
+    if (outputAside_ >= 0) ::close(outputAside_);
+  }
 
   void start(const std::string& enterText, const termios* input, const termios* output);
   void restore(bool afterQuit) override;
@@ -196,6 +243,11 @@ class TerminalScreen final : public TerminalConsole {
   void showSizeNotice();
   void waitForInput(const SteadyClock::time_point* until);
   std::string takeKey(bool wait);
+  /// Writes what the terminal takes of the output waiting, without waiting: the bytes taken,
+  /// or -1 with the errno in error.
+  ssize_t writeOutput(int& error);
+  /// The descriptor the output goes through.
+  int outputDescriptor() const { return outputAside_ >= 0 ? outputAside_ : STDOUT_FILENO; }
   void terminalGone();
   /// Sends the output waiting for the terminal, waiting for it until the deadline at most.
   void flushOutput(SteadyClock::time_point deadline);
@@ -212,6 +264,7 @@ class TerminalScreen final : public TerminalConsole {
   std::string homeText_;   // the cursor to the top left, where there is no second screen
   bool otherOutputTerminal_;
   int stdoutFlags_;
+  int outputAside_;  // the terminal's own open file for the output, or -1: standard output
   termios inputModes_{};
   termios outputModes_{};
   termios keyModes_{};
@@ -227,8 +280,9 @@ class TerminalScreen final : public TerminalConsole {
   bool stopping_ = false;
   bool away_ = false;  // given back for a job stop, not taken again yet
   SteadyClock::time_point stopFlushUntil_{};
-  std::string output_;  // for the terminal, not yet taken by it
-  std::string input_;   // from the terminal, not yet made into keys
+  std::string output_;       // for the terminal, not yet taken by it
+  std::string input_;        // from the terminal, not yet made into keys
+  bool readFilled_ = false;  // the last read filled its buffer: more input may be waiting
   SteadyClock::time_point lastInput_{};
   SteadyClock::time_point waitBegan_{};  // when the last wait for input began
 };
@@ -281,7 +335,7 @@ void TerminalScreen::giveBack(bool afterQuit) {
     if (afterQuit && !homeText_.empty()) {
       // Where there is no second screen, the blank screen after Quit is what stays: the shell
       // goes on at its top.
-      output_ += homeText_;
+      output_ += painter_.moveHome(homeText_);
     } else {
       output_ += painter_.moveToLastRow(rows_);
     }
@@ -289,9 +343,15 @@ void TerminalScreen::giveBack(bool afterQuit) {
     flushOutput(flushDeadline());
   } else if (!gone_) {
     // The shell in front is reading the terminal: nothing is drawn over its screen, and the
-    // writes stay off the open file the two share.
+    // reset goes at once, as much as the terminal takes, through an open file of the program's
+    // own, never through the one the two share.
     output_.clear();
-    writeAside(leaveText_);
+    const int aside = outputAside_ >= 0 ? outputAside_ : openOutputAside();
+    if (aside >= 0) {
+      const ssize_t n = ::write(aside, leaveText_.data(), leaveText_.size());
+      (void)n;
+      if (aside != outputAside_) ::close(aside);
+    }
   }
   if (outputSaved_) tcsetattr(STDOUT_FILENO, TCSANOW, &outputModes_);
   if (inputSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &inputModes_);
@@ -397,11 +457,8 @@ void TerminalScreen::draw() {
 void TerminalScreen::flushOutput(SteadyClock::time_point deadline) {
   if (gone_) output_.clear();
   while (!output_.empty()) {
-    // Non-blocking only for this write: the terminal's file is shared with the shell.
-    fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags_ | O_NONBLOCK);
-    const ssize_t n = ::write(STDOUT_FILENO, output_.data(), output_.size());
-    const int error = errno;
-    fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags_);
+    int error = 0;
+    const ssize_t n = writeOutput(error);
     if (n > 0) {
       output_.erase(0, static_cast<size_t>(n));
       continue;
@@ -409,7 +466,7 @@ void TerminalScreen::flushOutput(SteadyClock::time_point deadline) {
     if (n < 0 && error == EINTR && !pendingStop()) continue;
     if (n < 0 && (error == EAGAIN || error == EINTR)) {
       if (SteadyClock::now() < deadline &&
-          waitForDescriptor(STDOUT_FILENO, POLLOUT, deadline) == WaitResult::kReady) {
+          waitForDescriptor(outputDescriptor(), POLLOUT, deadline) == WaitResult::kReady) {
         continue;
       }
       break;  // the rest goes at the next wait, or never
@@ -423,6 +480,21 @@ void TerminalScreen::flushOutput(SteadyClock::time_point deadline) {
     painter_.forgetScreen();
     dirty_ = true;
   }
+}
+
+ssize_t TerminalScreen::writeOutput(int& error) {
+  if (outputAside_ >= 0) {
+    const ssize_t n = ::write(outputAside_, output_.data(), output_.size());
+    error = errno;
+    return n;
+  }
+  // Without a file of its own, standard output is non-blocking only for this write: the
+  // terminal's file is shared with the shell.
+  fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags_ | O_NONBLOCK);
+  const ssize_t n = ::write(STDOUT_FILENO, output_.data(), output_.size());
+  error = errno;
+  fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags_);
+  return n;
 }
 
 void TerminalScreen::terminalGone() {
@@ -440,7 +512,7 @@ void TerminalScreen::waitForInput(const SteadyClock::time_point* until) {
   const bool outputWaiting = !output_.empty();
   struct pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
                           {wakeDescriptor(), POLLIN, 0},
-                          {STDOUT_FILENO, static_cast<short>(outputWaiting ? POLLOUT : 0), 0}};
+                          {outputDescriptor(), static_cast<short>(outputWaiting ? POLLOUT : 0), 0}};
   const nfds_t count = otherOutputTerminal_ || outputWaiting ? 3 : 2;
   struct timespec timeout {};
   if (until) {
@@ -453,12 +525,15 @@ void TerminalScreen::waitForInput(const SteadyClock::time_point* until) {
   const int ready = ppoll(fds, count, until ? &timeout : nullptr, nullptr);
   if (ready <= 0) return;  // time is up, or a signal came
   if (fds[1].revents & POLLIN) drainWakePipe();
+  readFilled_ = false;
   if (fds[0].revents & POLLIN) {
-    char buffer[256];
+    // Room for a whole paste: keys that come together are taken in one read.
+    char buffer[4096];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
       input_.append(buffer, static_cast<size_t>(n));
       lastInput_ = SteadyClock::now();
+      readFilled_ = static_cast<size_t>(n) == sizeof buffer;
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       terminalGone();  // end of input or EIO: the terminal has hung up
     }
@@ -474,7 +549,12 @@ std::string TerminalScreen::takeKey(bool wait) {
     takeSignals();
     // Once the terminal has gone (only while the program stops) every wait ends at once, on Esc.
     if (gone_) return std::string(1, '\x1b');
-    draw();
+    // A pause's screen is seen even when a key typed ahead ends it at once. Otherwise the screen
+    // is drawn only when the program is about to wait for the terminal: keys that came
+    // together (a paste, keys typed faster than the screen is drawn) cost one frame, not one
+    // each.
+    const bool inPause = !wait && pacer_.nextPollUntil().has_value();
+    if (inPause) draw();
     while (!input_.empty()) {
       const bool complete = SteadyClock::now() - lastInput_ >= kKeyRestWait;
       const TerminalKey k = decodeTerminalKey(input_, complete);
@@ -484,6 +564,14 @@ std::string TerminalScreen::takeKey(bool wait) {
       if (k.ringBell || (k.kind == TerminalKey::kKey && tooSmall_)) ring();
       if (k.kind == TerminalKey::kKey && !tooSmall_) return k.key;
     }
+    if (readFilled_) {
+      // A read that filled its buffer may have left more of the same paste behind: it is
+      // taken before anything is drawn.
+      const auto now = SteadyClock::now();
+      waitForInput(&now);
+      if (readFilled_ || !input_.empty()) continue;
+    }
+    draw();
     // A poll in a pause waits for a key until the pause's end, looked up after every wake: a job
     // stop moves it. Outside a pause, polls are a wait for a key, and waiting for one takes no
     // time of the machine's.
@@ -570,11 +658,13 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& whyNot) {
   if (stdoutFlags < 0) stdoutFlags = 0;
   stdoutFlags &= ~O_NONBLOCK;
 
+  const int outputAside = openOutputAside();
+
   installSignalHandlers();
   holdTerminalForCrash(leave, inputSaved ? &input : nullptr, outputSaved ? &output : nullptr,
-                       stdoutFlags);
+                       stdoutFlags, outputAside);
   auto console = std::make_unique<TerminalScreen>(std::move(words), palette, leave, home,
-                                                  otherOutput, stdoutFlags);
+                                                  otherOutput, stdoutFlags, outputAside);
   console->start(enter, inputSaved ? &input : nullptr, outputSaved ? &output : nullptr);
   heldBy = console.get();
   setTerminalRestore(restoreHeldTerminal);

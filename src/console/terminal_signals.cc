@@ -38,6 +38,7 @@ struct SignalState {
   bool inputSaved = false;
   bool outputSaved = false;
   int plainStdoutFlags = 0;
+  int outputAside = -1;
   // stop, crash, SIGWINCH, SIGXFSZ, SIGTSTP and SIGCONT
   std::array<SavedAction, 4 + 7 + 4> savedActions{};
   int savedActionCount = 0;
@@ -51,6 +52,7 @@ struct SignalState {
     savedInput = savedOutput = termios{};
     inputSaved = outputSaved = false;
     plainStdoutFlags = 0;
+    outputAside = -1;
     savedActions = {};
     savedActionCount = 0;
   }
@@ -79,10 +81,15 @@ void onCrash(int signal) {
   if (state.terminalHeld) {
     state.terminalHeld = 0;
     // A stalled terminal is left behind.
-    fcntl(STDOUT_FILENO, F_SETFL, state.plainStdoutFlags | O_NONBLOCK);
-    const ssize_t r = ::write(STDOUT_FILENO, state.resetText, state.resetLength);
-    (void)r;
-    fcntl(STDOUT_FILENO, F_SETFL, state.plainStdoutFlags);
+    if (state.outputAside >= 0) {
+      const ssize_t r = ::write(state.outputAside, state.resetText, state.resetLength);
+      (void)r;
+    } else {
+      fcntl(STDOUT_FILENO, F_SETFL, state.plainStdoutFlags | O_NONBLOCK);
+      const ssize_t r = ::write(STDOUT_FILENO, state.resetText, state.resetLength);
+      (void)r;
+      fcntl(STDOUT_FILENO, F_SETFL, state.plainStdoutFlags);
+    }
     if (state.outputSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &state.savedOutput);
     if (state.inputSaved) tcsetattr(STDIN_FILENO, TCSANOW, &state.savedInput);
   }
@@ -170,7 +177,7 @@ TerminalWritesFromBackground::~TerminalWritesFromBackground() {
 }
 
 void holdTerminalForCrash(const std::string& text, const termios* inputModes,
-                          const termios* outputModes, int stdoutFlags) {
+                          const termios* outputModes, int stdoutFlags, int outputAside) {
   state.resetLength = std::min(text.size(), sizeof state.resetText);
   std::memcpy(state.resetText, text.data(), state.resetLength);
   state.inputSaved = inputModes != nullptr;
@@ -178,6 +185,7 @@ void holdTerminalForCrash(const std::string& text, const termios* inputModes,
   state.outputSaved = outputModes != nullptr;
   if (outputModes) state.savedOutput = *outputModes;
   state.plainStdoutFlags = stdoutFlags;
+  state.outputAside = outputAside;
   state.terminalHeld = 1;
 }
 

@@ -48,9 +48,11 @@ class TerminalWritesFromBackground {
 };
 
 /// While the terminal is held, what a crash writes to it (attributes, cursor, main screen) and
-/// the modes it puts back. Kept where the crash handler can reach it without allocating.
+/// the modes it puts back. Kept where the crash handler can reach it without allocating. The
+/// text goes through outputAside, the terminal's non-blocking open file of the program's own,
+/// or through standard output, made non-blocking for that write, when it is -1.
 void holdTerminalForCrash(const std::string& resetText, const termios* inputModes,
-                          const termios* outputModes, int stdoutFlags);
+                          const termios* outputModes, int stdoutFlags, int outputAside = -1);
 /// The terminal has been given back (for a job stop, or for good): a crash leaves it alone.
 void releaseTerminalForCrash();
 /// The terminal is held again after a job stop, with what holdTerminalForCrash() kept.

@@ -82,6 +82,37 @@ void blankControlCodes(char* c, char* const end) {
   blank(c, end);
 }
 
+/// Sixteen characters at once, as the compiler's vector type.
+typedef unsigned char Sixteen __attribute__((vector_size(16)));
+
+/// Whether one of the sixteen characters at p is a control code.
+bool sixteenHoldControlCode(const char* p) {
+  Sixteen v;
+  std::memcpy(&v, p, sizeof v);
+  const Sixteen control = reinterpret_cast<Sixteen>((v < 32) | (v == 127));
+  uint64_t halves[2];
+  std::memcpy(halves, &control, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+/// Whether a text holds a control code: sixteen or eight characters at a time, the last ones
+/// overlapping those before. Looked at where the text lies, before it is copied into a line.
+bool holdsControlCode(std::string_view text) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  if (n >= 16) {
+    bool any = false;
+    for (size_t i = 0; i + 16 <= n; i += 16) any = any || sixteenHoldControlCode(p + i);
+    return any || sixteenHoldControlCode(p + n - 16);
+  }
+  if (n >= 8) return holdsControlCode(eightAt(p)) || holdsControlCode(eightAt(p + n - 8));
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < ' ' || c == 127) return true;
+  }
+  return false;
+}
+
 /// Appends a line of count columns to out. Column i is its text after pad[i]
 /// blanks; control codes print as blanks. Any two columns with characters
 /// stand at least one blank apart. A line longer than the printer's width is
@@ -102,12 +133,16 @@ void layOut(std::string& out, const Piece* text, const size_t* pad, size_t count
     // it, and a control code in a text a blank.
     out.append(length, ' ');
     char* p = out.data() + start;
+    bool controlCodes = false;
     for (size_t i = 0; i < count; ++i) {
+      controlCodes = controlCodes || holdsControlCode(text[i].head);
       p += pad[i];
-      for (char c : text[i].head) *p++ = c;
-      for (char c : text[i].tail) *p++ = c;
+      if (!text[i].head.empty()) std::memcpy(p, text[i].head.data(), text[i].head.size());
+      p += text[i].head.size();
+      if (!text[i].tail.empty()) std::memcpy(p, text[i].tail.data(), text[i].tail.size());
+      p += text[i].tail.size();
     }
-    blankControlCodes(out.data() + start, out.data() + out.size());
+    if (controlCodes) blankControlCodes(out.data() + start, out.data() + out.size());
     return;
   }
   size_t lead[kMaxColumns], core[kMaxColumns], trail[kMaxColumns], gap[kMaxColumns];
@@ -208,9 +243,9 @@ void printReport() {
     // The miles text is read once, for its printed figure and for the total.
     bool exponentForm = false;
     const float miles = parseMiles(tripTable.miles[n], exponentForm);
-    line.clear();
-    appendRecordLine(line, n, miles, exponentForm, scratch, moved);
-    printLine(line);
+    // Set out in place, among the report's lines.
+    appendRecordLine(printedLineRoom(kLineWidth), n, miles, exponentForm, scratch, moved);
+    endPrintedLine();
     total += miles;
     // A sum smaller than the smallest normal 32-bit value counts as none.
     if (std::fabs(total) < std::numeric_limits<float>::min()) total = 0.0f;

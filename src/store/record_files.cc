@@ -31,6 +31,14 @@ FileId idOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+/// A file opened without waiting whose read or write would wait (EAGAIN) waits from now on;
+/// true when the call is to be made again.
+bool waitsFromNowOn(FileHandle file, int error) {
+  if (error != EAGAIN) return false;
+  const int flags = ::fcntl(file, F_GETFL);
+  return flags >= 0 && (flags & O_NONBLOCK) && ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 }  // namespace
 
 int PosixRecordFiles::open(const std::string& name, Access access, bool& created,
@@ -80,7 +88,10 @@ int PosixRecordFiles::open(const std::string& name, Access access, bool& created
     ::close(fd);
     return kNotRegularFile;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: reads and writes of a regular file never wait on it (and where a file
+  // system would have them, the flag goes at the first that does). The file a descriptor is
+  // never changes: what the open saw answers identifyOpen.
+  openedIds_[fd] = idOf(opened);
   file = fd;
   created = missing;
   return 0;
@@ -100,6 +111,10 @@ int PosixRecordFiles::identify(const std::string& name, FileId& id) {
 }
 
 int PosixRecordFiles::identifyOpen(FileHandle file, FileId& id) {
+  if (const auto known = openedIds_.find(file); known != openedIds_.end()) {
+    id = known->second;
+    return 0;
+  }
   struct stat st {};
   if (::fstat(file, &st) != 0) return errno;
   id = idOf(st);
@@ -120,7 +135,7 @@ int PosixRecordFiles::readRecords(FileHandle file, int64_t first, int count, cha
   size_t got = 0;
   while (got < wanted) {
     ssize_t n = ::pread(file, records + got, wanted - got, start + static_cast<off_t>(got));
-    if (n < 0 && again(errno)) continue;
+    if (n < 0 && (again(errno) || waitsFromNowOn(file, errno))) continue;
     if (n < 0) {
       done = static_cast<int>(got / kRecordBytes);
       return errno;
@@ -140,7 +155,7 @@ int PosixRecordFiles::writeRecords(FileHandle file, int64_t first, int count, co
   size_t put = 0;
   while (put < wanted) {
     ssize_t n = ::pwrite(file, records + put, wanted - put, start + static_cast<off_t>(put));
-    if (n < 0 && again(errno)) continue;
+    if (n < 0 && (again(errno) || waitsFromNowOn(file, errno))) continue;
     if (n <= 0) {
       done = static_cast<int>(put / kRecordBytes);
       return n < 0 ? errno : ENOSPC;  // 0: stored fewer bytes than asked
@@ -183,6 +198,7 @@ int PosixRecordFiles::syncFolder(const std::string& folder) {
 
 int PosixRecordFiles::close(FileHandle file) {
   if (file < 0) return 0;
+  openedIds_.erase(file);
   // Linux releases the descriptor even when close fails; EINTR is no failure.
   if (::close(file) != 0 && errno != EINTR) return errno;
   return 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "console/file_errors.h"
@@ -123,6 +124,7 @@ class PosixRecordFiles : public RecordFiles {
 
  private:
   bool syncWrites_;
+  std::map<FileHandle, FileId> openedIds_;  ///< the file each descriptor this opened is
 };
 
 /// Installs the record files every load, save and close-out uses (not owned);

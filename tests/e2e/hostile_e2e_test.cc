@@ -11,6 +11,7 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -239,6 +240,17 @@ INSTANTIATE_TEST_SUITE_P(OtherCopy, CloseOutWhileReviewing, ::testing::Bool(),
 
 class StalledTerminal : public ::testing::TestWithParam<int> {};
 
+/// The bytes a process has read through its read calls, the terminal's keys among them.
+long long bytesReadBy(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  long long value = -1;
+  while (io >> field >> value) {
+    if (field == "rchar:") return value;
+  }
+  return -1;
+}
+
 // The finished trips reach the disk at a stop even when the terminal has stopped taking output
 // (a stalled link), and the program still ends, soon, giving the terminal its modes back.
 TEST_P(StalledTerminal, StopSavesTheTripsAtOnceAndTheProgramEnds) {
@@ -250,14 +262,30 @@ TEST_P(StalledTerminal, StopSavesTheTripsAtOnceAndTheProgramEnds) {
   t.send("y");
   ASSERT_TRUE(t.waitUntil([&] { return t.cell(5, 3).ch == U'_'; })) << t.dump();
 
-  // Keys that redraw the field over and over, far more output than the terminal holds.
+  // Keys that redraw the field over and over, far more output than the terminal holds. Keys
+  // that come together are drawn as one frame, so each goes once the program has read the one
+  // before, until the program's output has filled the terminal and the program waits for it to
+  // take more; then many more come at once.
   t.setReading(false);
+  int unread = 0;
+  for (int i = 0; i < 40000; ++i) {
+    const long long before = bytesReadBy(t.pid());
+    t.send(i % 2 ? "\x7f" : "x");
+    const auto sent = SteadyClock::now();
+    bool stalled = false;
+    while (!stalled && bytesReadBy(t.pid()) == before) {
+      ASSERT_LT(SteadyClock::now() - sent, 10s) << "the program took no key";
+      ioctl(t.masterForTest(), FIONREAD, &unread);
+      stalled = unread >= 4000 && SteadyClock::now() - sent > 200ms;
+      usleep(100);
+    }
+    if (stalled) break;
+  }
   std::string keys;
   for (int i = 0; i < 6000; ++i) keys += "x\x7f";
   t.send(keys);
   // The terminal is full once the program's output waits unread; it then has the time of a few
   // hundred keys to run into the limit (and, as it once did, to get stuck in a write).
-  int unread = 0;
   ASSERT_TRUE(t.waitUntil([&] {
     ioctl(t.masterForTest(), FIONREAD, &unread);
     return unread >= 4000;
