@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "export/command_testing.h"
+#include "export/summary.h"
 #include "store/log_records.h"
+#include "temp_folder.h"
 
 namespace trek {
 namespace {
@@ -154,6 +157,59 @@ TEST(BusinessShare, TheTripOfAnExportedRecord) {
   EXPECT_TRUE(trip.startIsNumber);
   EXPECT_EQ(trip.end, "0001234A.5");
   EXPECT_FALSE(trip.endIsNumber);
+}
+
+// The summary ends with the share of the trips it adds up: those of the year asked for, in the
+// order it reads them.
+TEST(BusinessShareInTheSummary, TheTextAndTheCsvEndWithIt) {
+  testing::TempFolder folder{"trek-share"};
+  testing::writeFile(
+      "MILEAGE.003",
+      testing::logRecord("Acme, Inc.", "03-15-2024", "00012345.6", "00012400.0", " 54.40039") +
+          testing::logRecord("Depot", "03-20-2024", "00012450.0", "00012462.5", " 12.5"));
+  testing::writeFile(
+      "MILEAGE.TRK",
+      testing::logRecord("Acme, Inc.", "04-02-2024", "00012500.0", "00012554.4", " 54.40039") +
+          testing::logRecord("Home", "12-31-2023", "00010000.0", "00010010.0", " 10"));
+
+  // 2024: 54.4 + 12.5 + 54.4 = 121.3 of the 208.8 miles from 12345.6 to 12554.4, 58.09...%.
+  const testing::CommandOutput text = testing::runCommand(runSummary, {"--year", "2024"});
+  EXPECT_EQ(text.out,
+            "Month        Trips  Miles\n"
+            "2024-03          2   66.9\n"
+            "2024-04          1   54.4\n"
+            "\n"
+            "Destination  Trips  Miles\n"
+            "Acme, Inc.       2  108.8\n"
+            "Depot            1   12.5\n"
+            "\n"
+            "Total            3  121.3\n"
+            "\n"
+            "Odometer start  12345.6\n"
+            "Odometer end    12554.4\n"
+            "Miles driven      208.8\n"
+            "Business share    58.1%\n");
+  EXPECT_EQ(text.status, 0) << text.err;
+  const testing::CommandOutput csv = testing::runCommand(runSummary, {"--year=2024", "--csv"});
+  const std::string share =
+      "share,odometer_start,,12345.6,\r\n"
+      "share,odometer_end,,12554.4,\r\n"
+      "share,miles_driven,,208.8,\r\n"
+      "share,business_percent,,58.1,\r\n";
+  ASSERT_GE(csv.out.size(), share.size());
+  EXPECT_EQ(csv.out.substr(csv.out.size() - share.size()), share);
+  EXPECT_NE(csv.out.find("total,,3,121.30078,\r\n" + share), std::string::npos);
+
+  // Every year: the trip of December 2023, typed in April, runs the odometer backwards.
+  const std::string why =
+      "the odometer runs backwards at MILEAGE.TRK:2: its start 10000.0 is below 12554.4, the end "
+      "of MILEAGE.TRK:1";
+  const std::string all = testing::runCommand(runSummary, {}).out;
+  EXPECT_EQ(all.substr(all.rfind("Total")),
+            "Total            4  131.3\n\nBusiness share cannot be worked out: " + why + "\n");
+  const std::string allCsv = testing::runCommand(runSummary, {"--csv"}).out;
+  EXPECT_EQ(allCsv.substr(allCsv.rfind("total")),
+            "total,,4,131.30078,\r\nshare,\"cannot be worked out: " + why + "\",,,\r\n");
 }
 
 }  // namespace
