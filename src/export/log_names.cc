@@ -21,6 +21,11 @@ int PosixLogNames::link(const std::string& from, const std::string& to) {
 }
 
 int PosixLogNames::replace(const std::string& from, const std::string& to) {
+  // A log kept private stays so: the new file takes the old one's permissions first.
+  struct stat old {};
+  if (::stat(to.c_str(), &old) == 0 && ::chmod(from.c_str(), old.st_mode & 07777) != 0) {
+    return errno;
+  }
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 

@@ -20,7 +20,8 @@ class LogNames {
   /// name that exists (EEXIST), a link that leads nowhere included.
   virtual int link(const std::string& from, const std::string& to) = 0;
   /// Renames from to to in one step, replacing what to named: at every
-  /// moment to names the old file or the new one.
+  /// moment to names the old file or the new one. The new file takes the
+  /// permissions of the one it replaces.
   virtual int replace(const std::string& from, const std::string& to) = 0;
   /// What the name is itself: missing, a symbolic link, or something else.
   virtual int lookUp(const std::string& name, NameKind& kind) = 0;

@@ -134,6 +134,20 @@ TEST_F(LogSwapTest, TheOldLogIsKeptByALinkAndTheNewOneTakesItsPlaceAfterEverySyn
   EXPECT_EQ(files.calls(FileOp::Open), files.calls(FileOp::Close)) << "every file is closed";
 }
 
+TEST_F(LogSwapTest, TheNewLogKeepsThePermissionsOfTheOldOne) {
+  for (const mode_t mode : {0600, 0640, 0444}) {
+    std::filesystem::remove("MILEAGE.B01");
+    writeFile("MILEAGE.TRK", kOldLog);
+    ASSERT_EQ(::chmod("MILEAGE.TRK", mode), 0);
+    ASSERT_TRUE(swapInTable("MILEAGE.TRK", false).done);
+    struct stat st {};
+    ASSERT_EQ(::stat("MILEAGE.TRK", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(readFile("MILEAGE.TRK"), newLog());
+    ::chmod("MILEAGE.TRK", 0600);
+  }
+}
+
 TEST_F(LogSwapTest, TheFirstFreeBackupNameIsTaken) {
   writeFile("MILEAGE.TRK", kOldLog);
   writeFile("MILEAGE.B01", "kept before");
