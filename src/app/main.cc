@@ -11,7 +11,9 @@
 #include "console/console.h"
 #include "console/printer.h"
 #include "console/terminal_console.h"
+#include "export/check.h"
 #include "export/export.h"
+#include "export/import.h"
 #include "export/summary.h"
 #include "store/rescue_log.h"
 
@@ -21,6 +23,8 @@ constexpr const char* kHelp =
     "Usage: trekwise [--help | --version]\n"
     "       trekwise export [--json] [FILE...]\n"
     "       trekwise summary [--year YYYY] [--rate [YYYY-MM:]AMOUNT ...] [--csv]\n"
+    "       trekwise import [--into LOG] [-n | --dry-run] CSV\n"
+    "       trekwise check [--csv] [--gaps] [FILE...]\n"
     "\n"
     "Trekwise Ledger keeps a business mileage log in the current folder: type each\n"
     "trip's customer or destination, date and odometer readings, list the log, print\n"
@@ -32,19 +36,27 @@ constexpr const char* kHelp =
     "\n"
     "trekwise export writes the trips as CSV or JSON Lines; trekwise summary adds up\n"
     "the miles by month and destination, with the amount at a rate a mile. Both need\n"
-    "no terminal and only read the logs. See trekwise export --help and trekwise\n"
-    "summary --help. With --xlsx or --pdf they write a workbook or a PDF instead:\n"
-    "see trekwise summary --pdf --help.\n";
+    "no terminal and only read the logs. With --xlsx or --pdf they write a workbook\n"
+    "or a PDF instead: see trekwise summary --pdf --help. trekwise import makes a log\n"
+    "from a CSV file,\n"
+    "so that a log exported, mended in a spreadsheet and imported again is corrected;\n"
+    "the old log is kept as MILEAGE.B01 (or B02 and so on). trekwise check lists\n"
+    "what a tax reviewer looks for first: readings that run backwards, dates out of\n"
+    "order, trips twice, miles that do not match the readings. See trekwise COMMAND\n"
+    "--help for each.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The subcommands only read the logs and need no terminal.
+  // The subcommands need no terminal.
   const std::string command = argc >= 2 ? argv[1] : "";
-  if (command == "export" || command == "summary") {
-    if (trek::wantsOfficeOutput(argc, argv)) return trek::runOfficeProgram(argv);
+  if (command == "export" || command == "summary" || command == "import" || command == "check") {
+    const bool office = command == "export" || command == "summary";
+    if (office && trek::wantsOfficeOutput(argc, argv)) return trek::runOfficeProgram(argv);
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "import") return trek::runImport(args, std::cin, std::cout, std::cerr);
+    if (command == "check") return trek::runCheck(args, std::cout, std::cerr);
     return command == "export" ? trek::runExport(args, std::cout, std::cerr)
                                : trek::runSummary(args, std::cout, std::cerr);
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "export/business_share.h"
 #include "export/decimal.h"
 #include "export/exported_log.h"
 #include "export/text_formats.h"
@@ -21,6 +22,11 @@ const char* const kSummaryHelp =
     "  --rate YYYY-MM:AMOUNT  a rate for the trips from that month on, once for each\n"
     "                         change; a plain AMOUNT applies from the start\n"
     "  --csv                  CSV with the header group,key,trips,miles,amount\n"
+    "\n"
+    "When every reading is a number and the odometer never runs backwards, the\n"
+    "summary ends with the odometer's first start and last end, the miles driven\n"
+    "and the business share: the miles between each trip's readings over the miles\n"
+    "driven; otherwise with why the share cannot be worked out.\n"
     "\n"
     "The miles are added exactly, in decimal, from the distances the export writes;\n"
     "the total can differ in its last digits from the printed report's, which adds\n"
@@ -183,6 +189,7 @@ struct Sums {
   std::map<std::string, Group> months;  ///< "undated" sorts after every YYYY-MM
   std::map<std::string, Group> destinations;
   Group total;
+  std::vector<ShareTrip> shareTrips;  ///< the trips kept, in the order they are read
 };
 
 /// Adds up the trips of the logs the options keep; lists the logs' problems.
@@ -195,6 +202,7 @@ int addUpLogs(const Options& options, Sums& sums, std::ostream& err) {
     status = std::max(status, listProblems(name, log, err));
     for (const ExportedRecord& r : log.records) {
       if (!options.year.empty() && (!r.dated || r.date.compare(0, 4, options.year) != 0)) continue;
+      sums.shareTrips.push_back(shareTrip(name, &r - log.records.data() + 1, r));
       Decimal miles;  // a distance that cannot be read adds nothing, as in the report
       if (!r.miles.empty()) Decimal::parse(r.miles, miles);
       for (Group* g : {&sums.months[r.dated ? r.date.substr(0, 7) : "undated"],
@@ -237,6 +245,7 @@ void writeCsv(const Sums& sums, const std::vector<std::pair<std::string, Group>>
   for (const auto& [key, g] : sums.months) row("month", key, g, "");
   for (const auto& [key, g] : byMiles) row("destination", key, g, "");
   row("total", "", sums.total, amountText);
+  out << shareCsv(businessShare(sums.shareTrips));
 }
 
 void writeText(const Sums& sums, const std::vector<std::pair<std::string, Group>>& byMiles,
@@ -254,6 +263,7 @@ void writeText(const Sums& sums, const std::vector<std::pair<std::string, Group>
   row("Total", sums.total);
   if (!amountText.empty()) table.row("Amount", {"", amountText});
   table.write(out);
+  out << shareText(businessShare(sums.shareTrips));
 }
 
 }  // namespace

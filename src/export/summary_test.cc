@@ -56,7 +56,10 @@ TEST_F(SummaryTest, TextByMonthAndDestinationWithRatesThatChange) {
             "Caf\u00e9             1    5.0\n"
             "\n"
             "Total            6  144.9\n"
-            "Amount              95.80\n");
+            "Amount              95.80\n"
+            "\n"
+            "Business share cannot be worked out: the odometer runs backwards at MILEAGE.TRK:4: "
+            "its start 12000.0 is below 12480.0, the end of MILEAGE.TRK:3\n");
   EXPECT_EQ(run.err, kUndated);
   EXPECT_EQ(run.status, 1);
 }
@@ -73,11 +76,16 @@ TEST_F(SummaryTest, CsvHoldsTheExactSums) {
             "destination,\"Acme, Inc.\",2,108.90039,\r\n"
             "destination,Depot,3,31,\r\n"
             "destination,Caf\u00e9,1,5,\r\n"
-            "total,,6,144.90039,95.80\r\n");
+            "total,,6,144.90039,95.80\r\n"
+            "share,\"cannot be worked out: the odometer runs backwards at MILEAGE.TRK:4: its "
+            "start 12000.0 is below 12480.0, the end of MILEAGE.TRK:3\",,,\r\n");
   EXPECT_EQ(run.err, kUndated);
   EXPECT_EQ(run.status, 1);
   // Without a rate the amount stays empty.
-  EXPECT_EQ(summaryWith({"--csv"}).out.substr(run.out.rfind("total")), "total,,6,144.90039,\r\n");
+  EXPECT_EQ(summaryWith({"--csv"}).out.substr(run.out.rfind("total")),
+            "total,,6,144.90039,\r\n"
+            "share,\"cannot be worked out: the odometer runs backwards at MILEAGE.TRK:4: its "
+            "start 12000.0 is below 12480.0, the end of MILEAGE.TRK:3\",,,\r\n");
 }
 
 // 2024 alone: 2024-03 has no rate from 2024-04 on, so the amount is 59.5 at
@@ -92,7 +100,11 @@ TEST_F(SummaryTest, OneYearLeavesOutOtherYearsAndUndatedTrips) {
             "destination,\"Acme, Inc.\",2,108.90039,\r\n"
             "destination,Depot,1,10.5,\r\n"
             "destination,Caf\u00e9,1,5,\r\n"
-            "total,,4,124.40039,39.87\r\n");
+            "total,,4,124.40039,39.87\r\n"
+            "share,odometer_start,,12345.6,\r\n"
+            "share,odometer_end,,12470.0,\r\n"
+            "share,miles_driven,,124.4,\r\n"
+            "share,business_percent,,100.0,\r\n");
   EXPECT_EQ(run.err, std::string(kUndated) +
                          "trekwise: summary: no rate applies to the trips of 2024-03; the amount "
                          "leaves them out\n");
@@ -114,7 +126,9 @@ TEST_F(SummaryTest, ManySmallDistancesAddUpExactly) {
             "group,key,trips,miles,amount\r\n"
             "month,2024-01,1000,100,\r\n"
             "destination,Depot,1000,100,\r\n"
-            "total,,1000,100,65.50\r\n");
+            "total,,1000,100,65.50\r\n"
+            "share,\"cannot be worked out: the odometer runs backwards at MILEAGE.TRK:2: its "
+            "start 0.0 is below 0.1, the end of MILEAGE.TRK:1\",,,\r\n");
   EXPECT_EQ(csv.status, 0);
   EXPECT_NE(summaryWith({}).out.find("Total         1000  100.0\n"), std::string::npos);
 }
@@ -132,7 +146,9 @@ TEST_F(SummaryTest, DestinationsLargestFirstAndTiesByName) {
             "destination,Alpha,1,10,\r\n"
             "destination,Zulu,1,10,\r\n"
             "destination,Back,1,-5,\r\n"
-            "total,,4,35,\r\n");
+            "total,,4,35,\r\n"
+            "share,\"cannot be worked out: the odometer runs backwards in MILEAGE.TRK:2: it ends "
+            "at 105.0, below its start 110.0\",,,\r\n");
   EXPECT_EQ(run.status, 0);
 }
 
@@ -155,7 +171,11 @@ TEST_F(SummaryTest, NoLogsAndLogsThatCannotBeRead) {
             "group,key,trips,miles,amount\r\n"
             "month,2024-12,1,10,\r\n"
             "destination,Depot,1,10,\r\n"
-            "total,,1,10,\r\n");
+            "total,,1,10,\r\n"
+            "share,odometer_start,,100.0,\r\n"
+            "share,odometer_end,,110.0,\r\n"
+            "share,miles_driven,,10,\r\n"
+            "share,business_percent,,100.0,\r\n");
   EXPECT_EQ(run.err, "trekwise: MILEAGE.TRK: not a regular file\n");
   EXPECT_EQ(run.status, 2);
 }

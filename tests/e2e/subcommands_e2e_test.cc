@@ -119,7 +119,10 @@ TEST(Subcommands, ReadTheLogWhileTheProgramHoldsTheFolderInMidEntry) {
             "Second           1   54.4\n"
             "\n"
             "Total            2  108.8\n"
-            "Amount              71.26\n");  // 108.80078 at 0.655 = 71.2645109
+            "Amount              71.26\n"  // 108.80078 at 0.655 = 71.2645109
+            "\n"
+            "Business share cannot be worked out: the odometer runs backwards at MILEAGE.TRK:2: "
+            "its start 12345.6 is below 12400.0, the end of MILEAGE.TRK:1\n");
   EXPECT_EQ(summary.err, "trekwise: MILEAGE.005: not a regular file\n");
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log);
   EXPECT_EQ(namesIn(t.folder()), names);

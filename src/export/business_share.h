@@ -1,0 +1,57 @@
+// The business share of a period: the miles of its trips over all the miles the odometer ran
+// from the first trip's start to the last trip's end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/decimal.h"
+#include "export/exported_record.h"
+
+namespace trek {
+
+/// One trip of the period, as the export has its readings.
+struct ShareTrip {
+  std::string file;
+  int64_t record = 0;
+  std::string start;  ///< a plain decimal when it is a number, else the reading's text
+  bool startIsNumber = false;
+  std::string end;
+  bool endIsNumber = false;
+};
+
+/// The trip of an exported record, for the share.
+ShareTrip shareTrip(const std::string& file, int64_t record, const ExportedRecord& r);
+
+struct BusinessShare {
+  bool known = false;
+  std::string firstStart;  ///< the odometer at the start of the period's first trip
+  std::string lastEnd;     ///< and at the end of its last
+  Decimal driven;          ///< the miles driven in all: last end minus first start
+  Decimal business;        ///< the miles of the trips: each one's end minus its start
+  std::string percent;     ///< business over driven, in percent with one decimal
+  /// Why the share cannot be worked out; empty when it is known, or there are no trips.
+  std::string whyNot;
+};
+
+/// The share of the trips of a period, taken in the order they were driven:
+/// known when every reading is a number and the odometer never runs
+/// backwards, within a trip or from one trip to the next, and has moved. The
+/// miles of the trips are worked out exactly from their readings, not from
+/// the 32-bit miles texts, so that a log without gaps comes to 100.0%. The
+/// percent is rounded half away from zero.
+BusinessShare businessShare(const std::vector<ShareTrip>& trips);
+
+/// The lines the text summary ends with: a blank line, then the odometer's
+/// first start and last end, the miles driven and the share, or the one line
+/// that says why the share cannot be worked out. Empty for no trips.
+std::string shareText(const BusinessShare& share);
+
+/// The rows the CSV summary ends with (group share: odometer_start,
+/// odometer_end, miles_driven, business_percent, the figures in the miles
+/// column; or one row whose key says why the share cannot be worked out).
+/// Empty for no trips.
+std::string shareCsv(const BusinessShare& share);
+
+}  // namespace trek

@@ -1,0 +1,47 @@
+// A subcommand's words as getopt_long takes them, and what its failures say.
+#pragma once
+
+#include <getopt.h>
+
+#include <string>
+#include <vector>
+
+namespace trek {
+
+/// The command's name and then its words, each a copy of its own that
+/// getopt_long may reorder. Making one starts getopt_long afresh, so that a
+/// subcommand can be parsed any number of times in one process.
+class SubcommandArgv {
+ public:
+  SubcommandArgv(const char* command, const std::vector<std::string>& args) : words_{command} {
+    words_.insert(words_.end(), args.begin(), args.end());
+    for (std::string& w : words_) pointers_.push_back(w.data());
+    pointers_.push_back(nullptr);
+    optind = 0;  // 0 has glibc start over, its own state included
+    opterr = 0;  // the subcommand says what is wrong itself
+  }
+  SubcommandArgv(const SubcommandArgv&) = delete;
+  SubcommandArgv& operator=(const SubcommandArgv&) = delete;
+  int argc() const { return static_cast<int>(words_.size()); }
+  char** argv() { return pointers_.data(); }
+
+  /// What getopt_long's '?' (an unknown option, or a value given to an option
+  /// that takes none) or ':' (an option without its value) is about.
+  std::string wrongOption(int result) const {
+    const std::string word = optind >= 1 && optind <= argc() ? pointers_[optind - 1] : "";
+    const bool longWord = word.rfind("--", 0) == 0;
+    if (result == ':')
+      return "option " + (longWord ? word : "-" + std::string(1, static_cast<char>(optopt))) +
+             " needs a value";
+    if (optopt != 0 && longWord)
+      return "option " + word.substr(0, word.find('=')) + " takes no value";
+    if (optopt != 0) return "unknown option -" + std::string(1, static_cast<char>(optopt));
+    return "unknown option " + word;
+  }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> pointers_;
+};
+
+}  // namespace trek
