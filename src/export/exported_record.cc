@@ -7,15 +7,10 @@
 #include "console/cp437.h"
 #include "console/distance_text.h"
 #include "entry/trip_distance.h"
-#include "store/trip_table.h"
+#include "store/log_record.h"
 
 namespace trek {
 namespace {
-
-template <size_t N>
-std::string_view field(const char (&bytes)[N]) {
-  return std::string_view(bytes, N);
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -41,16 +36,11 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string exportedText(std::string_view field) {
   std::string text;
-  text.reserve(field.size());
-  for (char c : field) {
+  appendCp437AsUtf8(field, text);
+  // The glyphs' UTF-8 bytes are all 128 and above: codes below 32 and 127 are the field's own.
+  for (char& c : text) {
     const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code == 127) {
-      text.push_back(' ');
-    } else if (code < 128) {
-      text.push_back(c);
-    } else {
-      text += toUtf8(cp437ToUnicode(code));
-    }
+    if (code < 32 || code == 127) c = ' ';
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -102,31 +92,34 @@ bool exportedMiles(std::string_view field, std::string& miles) {
 }
 
 ExportedRecord exportRecord(std::string_view bytes) {
-  LogRecord record{};  // bytes past the end of a partial record read as code 0
-  std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
+  char bytesRead[kRecordBytes];
+  const int present = static_cast<int>(std::min<size_t>(bytes.size(), kRecordBytes));
+  std::memcpy(bytesRead, bytes.data(), static_cast<size_t>(present));
+  completeRecord(bytesRead, present);  // bytes past the end of a partial record read as code 0
+  const RecordFields record = decodeRecord(bytesRead);
 
   ExportedRecord r;
   if (bytes.size() < static_cast<size_t>(kRecordBytes)) {
     r.problems.push_back("partial record: " + std::to_string(bytes.size()) + " of " +
                          std::to_string(kRecordBytes) + " bytes");
   }
-  r.destination = exportedText(field(record.destination));
-  r.dated = calendarDate(field(record.date), r.date);
+  r.destination = exportedText(record.destination);
+  r.dated = calendarDate(record.date, r.date);
   if (!r.dated) {
-    r.date = exportedText(field(record.date));
+    r.date = exportedText(record.date);
     r.problems.push_back("date " + quoted(r.date) + " is not a calendar date");
   }
-  r.odometerStart = exportedReading(field(record.odometer1), r.odometerStartIsNumber);
-  r.odometerEnd = exportedReading(field(record.odometer2), r.odometerEndIsNumber);
+  r.odometerStart = exportedReading(record.odometer1, r.odometerStartIsNumber);
+  r.odometerEnd = exportedReading(record.odometer2, r.odometerEndIsNumber);
 
-  if (!exportedMiles(field(record.miles), r.miles)) {
-    r.problems.push_back("miles " + quoted(exportedText(field(record.miles))) +
+  if (!exportedMiles(record.miles, r.miles)) {
+    r.problems.push_back("miles " + quoted(exportedText(record.miles)) +
                          " cannot be read as a number");
     return r;
   }
   // The distance the entry gives these readings, as the log file holds it.
   const TripDistance trip =
-      tripDistance(std::string(field(record.odometer1)), std::string(field(record.odometer2)));
+      tripDistance(std::string(record.odometer1), std::string(record.odometer2));
   std::string expected;
   exportedMiles(milesForLogFile(trip.miles), expected);
   if (expected != r.miles) {

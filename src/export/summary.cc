@@ -7,6 +7,7 @@
 #include "export/decimal.h"
 #include "export/exported_log.h"
 #include "export/text_formats.h"
+#include "store/log_names.h"
 
 namespace trek {
 
@@ -173,12 +174,6 @@ class Table {
   std::vector<Row> rows_;
 };
 
-/// The logs a summary reads, those present, in the order of their months.
-constexpr const char* kLogNames[] = {"MILEAGE.001", "MILEAGE.002", "MILEAGE.003", "MILEAGE.004",
-                                     "MILEAGE.005", "MILEAGE.006", "MILEAGE.007", "MILEAGE.008",
-                                     "MILEAGE.009", "MILEAGE.010", "MILEAGE.011", "MILEAGE.012",
-                                     "MILEAGE.TRK"};
-
 struct Sums {
   std::map<std::string, Group> months;  ///< "undated" sorts after every YYYY-MM
   std::map<std::string, Group> destinations;
@@ -189,7 +184,7 @@ struct Sums {
 /// Returns the exit status they give.
 int addUpLogs(const Options& options, Sums& sums, std::ostream& err) {
   int status = 0;
-  for (const char* name : kLogNames) {
+  for (const std::string& name : monthLogNames()) {
     const ExportedLog log = exportLog(name);
     if (log.missing) continue;
     status = std::max(status, listProblems(name, log, err));

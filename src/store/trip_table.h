@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "store/log_record.h"
+
 namespace trek {
 
 /// Slots 0 to 2,000; slot 0 is never used.
@@ -29,17 +31,6 @@ struct TripTable {
 
   void setRecord(int slot, const TripRecord& r);
 };
-
-/// One record of the log file: 74 bytes, fields left-aligned, blank-padded.
-struct LogRecord {
-  char destination[34];
-  char date[10];
-  char odometer1[10];
-  char odometer2[10];
-  char miles[10];
-};
-static_assert(sizeof(LogRecord) == 74);
-constexpr int kRecordBytes = 74;
 
 extern TripTable tripTable;
 /// Records 1 to recordCount are in use.
