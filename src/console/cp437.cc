@@ -108,15 +108,24 @@ std::string toUtf8(char32_t ch) {
   return s;
 }
 
-void appendCp437AsUtf8(std::string_view text, std::string& out) {
+char* putCp437AsUtf8(std::string_view text, char* out) {
   for (size_t at = 0; at < text.size();) {
     const size_t high = at + firstHighCode(text.substr(at));
-    out.append(text.data() + at, high - at);
+    std::memcpy(out, text.data() + at, high - at);
+    out += high - at;
     if (high == text.size()) break;
     const Utf8Glyph& g = kUtf8Glyphs.of[static_cast<unsigned char>(text[high]) - 128];
-    out.append(g.bytes, g.size);
+    std::memcpy(out, g.bytes, 3);
+    out += g.size;
     at = high + 1;
   }
+  return out;
+}
+
+void appendCp437AsUtf8(std::string_view text, std::string& out) {
+  const size_t before = out.size();
+  out.resize(before + 3 * text.size());
+  out.resize(static_cast<size_t>(putCp437AsUtf8(text, out.data() + before) - out.data()));
 }
 
 std::string_view cp437AsUtf8(std::string_view text, std::string& room) {

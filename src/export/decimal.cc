@@ -164,4 +164,77 @@ std::string Decimal::rounded(int places) const {
 
 std::string Decimal::text() const { return rounded(scale_); }
 
+namespace {
+
+constexpr int kUnitPlaces = 12;
+/// Past this many units the sum goes into the Decimal, long before 2^127.
+constexpr __int128 kSpillAt =
+    static_cast<__int128>(1'000'000'000'000'000'000) * 1'000'000'000'000'000'000;
+
+std::string unitsText(__int128 units) {
+  const bool negative = units < 0;
+  unsigned __int128 magnitude =
+      negative ? -static_cast<unsigned __int128>(units) : static_cast<unsigned __int128>(units);
+  std::string digits;
+  do {
+    digits.push_back(static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (digits.size() <= static_cast<size_t>(kUnitPlaces)) digits.push_back('0');
+  std::reverse(digits.begin(), digits.end());
+  digits.insert(digits.size() - kUnitPlaces, ".");
+  return (negative ? "-" : "") + digits;
+}
+
+}  // namespace
+
+bool ExactSum::add(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  int64_t whole = 0;
+  int digits = 0;
+  int places = -1;  // digits behind the point, once there is one
+  bool quick = true;
+  for (size_t i = negative ? 1 : 0; i < text.size() && quick; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      whole = whole * 10 + (c - '0');
+      if (places >= 0) ++places;
+      quick = ++digits <= 18 && places <= kUnitPlaces;
+    } else if (c == '.' && places < 0) {
+      places = 0;
+    } else {
+      return false;
+    }
+  }
+  if (!quick) {
+    Decimal value;
+    if (!Decimal::parse(text, value)) return false;
+    rest_ += value;
+    return true;
+  }
+  if (digits == 0) return false;
+  __int128 units = whole;
+  for (int p = std::max(places, 0); p < kUnitPlaces; ++p) units *= 10;
+  units_ += negative ? -units : units;
+  if (units_ > kSpillAt || units_ < -kSpillAt) spill();
+  return true;
+}
+
+void ExactSum::spill() {
+  Decimal value;
+  Decimal::parse(unitsText(units_), value);
+  rest_ += value;
+  units_ = 0;
+}
+
+Decimal ExactSum::value() const {
+  Decimal sum = rest_;
+  if (units_ != 0) {
+    Decimal value;
+    Decimal::parse(unitsText(units_), value);
+    sum += value;
+  }
+  return sum;
+}
+
 }  // namespace trek

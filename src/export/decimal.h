@@ -44,4 +44,24 @@ class Decimal {
   int scale_ = 0;                     ///< digits behind the point
 };
 
+/// A running sum of plain decimal texts, exact to the last digit. Figures of
+/// up to 18 digits with up to 12 behind the point (every distance the export
+/// writes below 10^6 miles) are added as whole numbers of 10^-12; any other
+/// goes into a Decimal.
+class ExactSum {
+ public:
+  /// Adds a plain decimal text (an optional minus sign, digits and at most
+  /// one point); false, nothing added, for any other text.
+  bool add(std::string_view text);
+  /// The sum so far.
+  Decimal value() const;
+
+ private:
+  /// Moves the whole-number part into the Decimal.
+  void spill();
+
+  __int128 units_ = 0;  ///< in 10^-12
+  Decimal rest_;
+};
+
 }  // namespace trek

@@ -5,7 +5,8 @@
 #include <map>
 
 #include "export/decimal.h"
-#include "export/exported_log.h"
+#include "export/export.h"
+#include "export/log_reader.h"
 #include "export/text_formats.h"
 #include "store/log_names.h"
 
@@ -47,8 +48,9 @@ struct Options {
 };
 
 struct Group {
-  int trips = 0;
-  Decimal miles;
+  int64_t trips = 0;
+  ExactSum sum;
+  Decimal miles;  ///< the sum, once all is added
 };
 
 bool allDigits(std::string_view text) {
@@ -183,23 +185,29 @@ struct Sums {
 /// Adds up the trips of the logs the options keep; lists the logs' problems.
 /// Returns the exit status they give.
 int addUpLogs(const Options& options, Sums& sums, std::ostream& err) {
-  int status = 0;
-  for (const std::string& name : monthLogNames()) {
-    const ExportedLog log = exportLog(name);
-    if (log.missing) continue;
-    status = std::max(status, listProblems(name, log, err));
-    for (const ExportedRecord& r : log.records) {
-      if (!options.year.empty() && (!r.dated || r.date.compare(0, 4, options.year) != 0)) continue;
-      Decimal miles;  // a distance that cannot be read adds nothing, as in the report
-      if (!r.miles.empty()) Decimal::parse(r.miles, miles);
-      for (Group* g : {&sums.months[r.dated ? r.date.substr(0, 7) : "undated"],
-                       &sums.destinations[r.destination], &sums.total}) {
-        ++g->trips;
-        g->miles += miles;
-      }
+  ProblemLines problems(err);
+  std::string monthKey;  // the month of the trip before, and its group: most logs run in order
+  Group* month = nullptr;
+  readLogs(monthLogNames(), true, problems, [&](size_t, const ExportedRecord& r) {
+    if (!options.year.empty() && (!r.dated || r.date().compare(0, 4, options.year) != 0)) {
+      return true;
     }
-  }
-  return status;
+    const std::string_view key = r.dated ? r.date().substr(0, 7) : "undated";
+    if (month == nullptr || key != monthKey) {
+      monthKey = key;
+      month = &sums.months[monthKey];
+    }
+    // A distance that cannot be read adds nothing, as in the report.
+    for (Group* g : {month, &sums.destinations[std::string(r.destination())], &sums.total}) {
+      ++g->trips;
+      if (!r.miles().empty()) g->sum.add(r.miles());
+    }
+    return true;
+  });
+  for (auto& [key, g] : sums.months) g.miles = g.sum.value();
+  for (auto& [key, g] : sums.destinations) g.miles = g.sum.value();
+  sums.total.miles = sums.total.sum.value();
+  return problems.status();
 }
 
 /// Each month's miles at its rate, rounded to hundredths at the end; months
