@@ -1,61 +1,24 @@
-// Program entry: takes the terminal, runs the program, gives the terminal back.
+// Program entry: answers the command line, or takes the terminal, runs the program and gives the
+// terminal back.
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "app/log_guard.h"
 #include "console/console.h"
 #include "console/printer.h"
 #include "console/terminal_console.h"
-#include "export/export.h"
-#include "export/summary.h"
 #include "store/rescue_log.h"
-
-namespace {
-
-constexpr const char* kHelp =
-    "Usage: trekwise [--help | --version]\n"
-    "       trekwise export [--json] [FILE...]\n"
-    "       trekwise summary [--year YYYY] [--rate [YYYY-MM:]AMOUNT ...] [--csv]\n"
-    "\n"
-    "Trekwise Ledger keeps a business mileage log in the current folder: type each\n"
-    "trip's customer or destination, date and odometer readings, list the log, print\n"
-    "a mileage report, and close out each month into its own file.\n"
-    "\n"
-    "Files: MILEAGE.TRK (the open month), MILEAGE.001 to MILEAGE.012 (closed months),\n"
-    "PRINTER.TXT (printed reports, unless TREKWISE_PRINTER names a device, a file or\n"
-    "a |command). Needs a terminal of at least 80x25. See trekwise(1).\n"
-    "\n"
-    "trekwise export writes the trips as CSV or JSON Lines; trekwise summary adds up\n"
-    "the miles by month and destination, with the amount at a rate a mile. Both need\n"
-    "no terminal and only read the logs. See trekwise export --help and trekwise\n"
-    "summary --help.\n";
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // The subcommands only read the logs and need no terminal.
-  const std::string command = argc >= 2 ? argv[1] : "";
-  if (command == "export" || command == "summary") {
-    std::ios::sync_with_stdio(false);
-    const std::vector<std::string> args(argv + 2, argv + argc);
-    return command == "export" ? trek::runExport(args, std::cout, std::cerr)
-                               : trek::runSummary(args, std::cout, std::cerr);
-  }
-  // The program itself takes no command line; only these two words are answered.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("Trekwise Ledger %s\n", TREKWISE_VERSION);
-      return 0;
-    }
-  }
+  std::ios::sync_with_stdio(false);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  int status = 0;
+  if (trek::answerCommandLine(args, std::cout, std::cerr, status)) return status;
 
   std::string whyNot;
   std::unique_ptr<trek::TerminalConsole> terminal = trek::TerminalConsole::open(whyNot);
@@ -66,7 +29,7 @@ int main(int argc, char** argv) {
   trek::setPrinterLogGuard(trek::leadsToLog);
   trek::saveFinishedTripsOnStop();
   trek::useConsole(terminal.get());
-  int status = trek::runProgram();
+  status = trek::runProgram();
   terminal->restore(true);
   // Trips that could not be saved are told of once the terminal is the shell's again.
   const std::string notice = trek::unsavedTripsNotice();

@@ -7,28 +7,45 @@
 #include <cstring>
 #include <memory>
 
+#include "console/utf8.h"
+#include "export/command_options.h"
 #include "export/log_reader.h"
+#include "export/output_file.h"
 #include "export/text_formats.h"
 #include "store/log_names.h"
 
 namespace trek {
 
 const char* const kExportHelp =
-    "Usage: trekwise export [--json] [--] [FILE...]\n"
+    "Usage: trekwise export [-o FILE] [--json] [--raw] [--xlsx] [--] [FILE...]\n"
     "\n"
     "Writes the trips of each log FILE (default: MILEAGE.TRK in the current folder)\n"
-    "to standard output, as CSV (RFC 4180, UTF-8, CR LF) with the header\n"
+    "as CSV (RFC 4180, UTF-8, CR LF) with the header\n"
     "  file,record,date,destination,odometer_start,odometer_end,miles\n"
-    "or, with --json, as JSON Lines with the same keys. The miles are the distance\n"
-    "the printed report adds for the trip. Files are only read, also while the\n"
-    "program runs in the same folder.\n"
+    "or as JSON Lines with the same keys. The miles are the distance the printed\n"
+    "report adds for the trip. Files are only read, also while the program runs in\n"
+    "the same folder.\n"
+    "  -o, --output FILE  write to FILE instead of standard output; never into a\n"
+    "                     log, and a file that exists is replaced only whole\n"
+    "  --json             JSON Lines, always with the exact texts\n"
+    "  --raw              CSV texts exactly as they are, for programs that read CSV;\n"
+    "                     otherwise a text that starts with =, +, -, @, a tab or a\n"
+    "                     CR gets a leading apostrophe, so a spreadsheet keeps it text\n"
+    "  --xlsx             a workbook, where the build has one\n"
+    "  --                 the words after it are all FILEs\n"
+    "  -h, --help         this text\n"
     "\n"
     "Problems go to standard error as FILE:RECORD: what. Exit status: 0; 1 when a\n"
     "record has a problem (a partial record, a date that is not a calendar date,\n"
-    "miles that cannot be read or that differ from the odometer readings); 2 for a\n"
-    "file that cannot be read or is not a regular file, or a wrong argument.\n"
+    "miles that cannot be read or that differ from the odometer readings, records\n"
+    "past the 2,000 the program loads); 2 for a file that cannot be read or is not\n"
+    "a regular file, or a wrong argument.\n"
     "\n"
-    "Example: trekwise export --json MILEAGE.003 MILEAGE.TRK > trips.jsonl\n";
+    "Examples:\n"
+    "  trekwise export --json MILEAGE.003 MILEAGE.TRK > trips.jsonl\n"
+    "  trekwise export -o trips.csv MILEAGE.0*\n"
+    "  trekwise export --raw -- MILEAGE.TRK | python3 import.py\n"
+    "  trekwise export --xlsx -o trips.xlsx   (in a build that makes workbooks)\n";
 
 namespace {
 
@@ -78,10 +95,12 @@ char* put(char* at, std::string_view text) {
 /// The export's rows: CSV or JSON Lines.
 class ExportWriter {
  public:
-  ExportWriter(const std::vector<std::string>& files, bool json, std::ostream& out)
-      : json_(json), block_(out) {
+  ExportWriter(const std::vector<std::string>& files, const ExportOptions& options,
+               std::ostream& out)
+      : json_(options.json), raw_(options.raw), block_(out) {
+    // A file name's bytes that are not UTF-8 become U+FFFD, in CSV as in JSON.
     for (const std::string& name : files) {
-      fileFields_.push_back(json_ ? jsonString(name) : csvField(name));
+      fileFields_.push_back(json_ ? jsonString(name) : csvTextField(validUtf8(name), raw_));
     }
     if (!json_) {
       const std::string_view header =
@@ -113,13 +132,15 @@ class ExportWriter {
     *at++ = ',';
     at = std::to_chars(at, at + 24, r.number).ptr;
     *at++ = ',';
-    at = putCsvField(at, r.date());
+    at = r.dated ? put(at, r.date()) : putCsvTextField(at, r.date(), raw_);
     *at++ = ',';
-    at = putCsvField(at, r.destination());
+    at = putCsvTextField(at, r.destination(), raw_);
     *at++ = ',';
-    at = putCsvField(at, r.odometerStart());
+    at = r.odometerStartIsNumber ? put(at, r.odometerStart())
+                                 : putCsvTextField(at, r.odometerStart(), raw_);
     *at++ = ',';
-    at = putCsvField(at, r.odometerEnd());
+    at = r.odometerEndIsNumber ? put(at, r.odometerEnd())
+                               : putCsvTextField(at, r.odometerEnd(), raw_);
     *at++ = ',';
     at = put(at, r.miles());
     return put(at, "\r\n");
@@ -145,6 +166,7 @@ class ExportWriter {
   }
 
   bool json_;
+  bool raw_;
   OutputBlock block_;
   std::vector<std::string> fileFields_;
   bool firstRowOut_ = false;
@@ -160,36 +182,41 @@ int finishOutput(const char* command, int status, std::ostream& out, std::ostrea
 }
 
 int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  bool json = false;
-  bool optionsEnded = false;
-  std::vector<std::string> files;
-  for (const std::string& arg : args) {
-    if (optionsEnded || arg.empty() || arg[0] != '-') {
-      files.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--json") {
-      json = true;
-    } else if (arg == "--help") {
-      out << kExportHelp;
-      return 0;
-    } else {
-      err << "trekwise: export: unknown option " << arg << " (see trekwise export --help)\n";
+  ExportOptions options;
+  if (!parseExportOptions(args, options, err)) return 2;
+  if (options.help) {
+    out << kExportHelp;
+    return finishOutput("export", 0, out, err);
+  }
+  if (wantsOfficeOutput(options.office)) return officeOutput(options.office, err);
+  if (options.files.empty()) options.files.push_back(kOpenLogName);
+
+  OutputFile file;
+  if (!options.output.empty()) {
+    std::string whyNot;
+    if (!file.open(options.output, options.files, whyNot)) {
+      err << "trekwise: export: " << whyNot << '\n';
       return 2;
     }
   }
-  if (files.empty()) files.push_back(kOpenLogName);
-
+  std::ostream& sink = options.output.empty() ? out : file.stream();
   int status = 0;
   {
     ProblemLines problems(err);
-    ExportWriter writer(files, json, out);
-    readLogs(files, false, problems,
+    ExportWriter writer(options.files, options, sink);
+    readLogs(options.files, false, problems,
              [&](size_t name, const ExportedRecord& r) { return writer.row(name, r); });
     writer.finish();
     status = problems.status();
   }
-  return finishOutput("export", status, out, err);
+  if (options.output.empty()) return finishOutput("export", status, out, err);
+  std::string whyNot;
+  if (!file.commit(whyNot)) {
+    err << "trekwise: export: the output could not be written to " << shownName(options.output)
+        << ": " << whyNot << '\n';
+    return 2;
+  }
+  return status;
 }
 
 }  // namespace trek
