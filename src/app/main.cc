@@ -1,5 +1,8 @@
 // Program entry: answers the command line, or takes the terminal, runs the program and gives the
 // terminal back.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -17,6 +20,12 @@ int main(int argc, char** argv) {
   // The subcommands only read the logs and need no terminal.
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty()) {
+    // Into a pipe, an export's blocks go on while the reader takes the ones before, rather than
+    // each waiting for the reader: a pipe of 1 MiB (the most most systems allow) holds many.
+    struct stat out {};
+    if (::fstat(1, &out) == 0 && S_ISFIFO(out.st_mode)) ::fcntl(1, F_SETPIPE_SZ, 1 << 20);
+  }
   int status = 0;
   if (trek::answerCommandLine(args, std::cout, std::cerr, status)) return status;
 

@@ -129,12 +129,19 @@ std::strong_ordering Decimal::operator<=>(const Decimal& other) const {
   if (negative_ != other.negative_) {
     return negative_ ? std::strong_ordering::less : std::strong_ordering::greater;
   }
-  Decimal a = *this;
-  Decimal b = other;
-  const int scale = std::max(a.scale_, b.scale_);
-  a.widen(scale);
-  b.widen(scale);
-  const std::strong_ordering magnitude = compareMagnitudes(a.digits_, b.digits_);
+  // The magnitudes digit by digit from the top, each digit at its place: place p of a value
+  // is its digit (p + scale) from the least significant one.
+  const auto digitAt = [](const Decimal& d, int place) {
+    const int i = place + d.scale_;
+    return i >= 0 && i < static_cast<int>(d.digits_.size()) ? d.digits_[static_cast<size_t>(i)] : 0;
+  };
+  const int top = std::max(static_cast<int>(digits_.size()) - scale_,
+                           static_cast<int>(other.digits_.size()) - other.scale_);
+  const int bottom = -std::max(scale_, other.scale_);
+  std::strong_ordering magnitude = std::strong_ordering::equal;
+  for (int place = top; place-- > bottom && magnitude == 0;) {
+    magnitude = digitAt(*this, place) <=> digitAt(other, place);
+  }
   return negative_ ? 0 <=> magnitude : magnitude;
 }
 
@@ -167,9 +174,6 @@ std::string Decimal::text() const { return rounded(scale_); }
 namespace {
 
 constexpr int kUnitPlaces = 12;
-/// Past this many units the sum goes into the Decimal, long before 2^127.
-constexpr __int128 kSpillAt =
-    static_cast<__int128>(1'000'000'000'000'000'000) * 1'000'000'000'000'000'000;
 
 std::string unitsText(__int128 units) {
   const bool negative = units < 0;
@@ -213,8 +217,10 @@ bool ExactSum::add(std::string_view text) {
     return true;
   }
   if (digits == 0) return false;
-  __int128 units = whole;
-  for (int p = std::max(places, 0); p < kUnitPlaces; ++p) units *= 10;
+  static constexpr int64_t kTens[] = {
+      1,        10,        100,        1000,        10000,        100000,       1000000,
+      10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000};
+  const __int128 units = static_cast<__int128>(whole) * kTens[kUnitPlaces - std::max(places, 0)];
   units_ += negative ? -units : units;
   if (units_ > kSpillAt || units_ < -kSpillAt) spill();
   return true;

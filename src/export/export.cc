@@ -11,6 +11,7 @@
 #include "export/command_options.h"
 #include "export/log_reader.h"
 #include "export/output_file.h"
+#include "export/short_copy.h"
 #include "export/text_formats.h"
 #include "store/log_names.h"
 
@@ -92,6 +93,9 @@ char* put(char* at, std::string_view text) {
   return at + text.size();
 }
 
+/// A text of an exported record, which has room past its texts for a short copy.
+char* putField(char* at, std::string_view text) { return copyShort(at, text.data(), text.size()); }
+
 /// The export's rows: CSV or JSON Lines.
 class ExportWriter {
  public:
@@ -132,17 +136,17 @@ class ExportWriter {
     *at++ = ',';
     at = std::to_chars(at, at + 24, r.number).ptr;
     *at++ = ',';
-    at = r.dated ? put(at, r.date()) : putCsvTextField(at, r.date(), raw_);
+    at = r.dated ? putField(at, r.date()) : putCsvTextField(at, r.date(), raw_);
     *at++ = ',';
     at = putCsvTextField(at, r.destination(), raw_);
     *at++ = ',';
-    at = r.odometerStartIsNumber ? put(at, r.odometerStart())
+    at = r.odometerStartIsNumber ? putField(at, r.odometerStart())
                                  : putCsvTextField(at, r.odometerStart(), raw_);
     *at++ = ',';
-    at = r.odometerEndIsNumber ? put(at, r.odometerEnd())
+    at = r.odometerEndIsNumber ? putField(at, r.odometerEnd())
                                : putCsvTextField(at, r.odometerEnd(), raw_);
     *at++ = ',';
-    at = put(at, r.miles());
+    at = putField(at, r.miles());
     return put(at, "\r\n");
   }
 
@@ -152,16 +156,22 @@ class ExportWriter {
     at = put(at, ",\"record\":");
     at = std::to_chars(at, at + 24, r.number).ptr;
     at = put(at, ",\"date\":");
-    at = putJsonString(at, r.date());
+    if (r.dated) {
+      *at++ = '"';
+      at = putField(at, r.date());
+      *at++ = '"';
+    } else {
+      at = putJsonString(at, r.date());
+    }
     at = put(at, ",\"destination\":");
     at = putJsonString(at, r.destination());
     at = put(at, ",\"odometer_start\":");
-    at =
-        r.odometerStartIsNumber ? put(at, r.odometerStart()) : putJsonString(at, r.odometerStart());
+    at = r.odometerStartIsNumber ? putField(at, r.odometerStart())
+                                 : putJsonString(at, r.odometerStart());
     at = put(at, ",\"odometer_end\":");
-    at = r.odometerEndIsNumber ? put(at, r.odometerEnd()) : putJsonString(at, r.odometerEnd());
+    at = r.odometerEndIsNumber ? putField(at, r.odometerEnd()) : putJsonString(at, r.odometerEnd());
     at = put(at, ",\"miles\":");
-    at = put(at, r.miles().empty() ? std::string_view("null") : r.miles());
+    at = r.miles().empty() ? put(at, "null") : putField(at, r.miles());
     return put(at, "}\n");
   }
 

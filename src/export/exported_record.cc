@@ -11,6 +11,7 @@
 #include "console/cp437.h"
 #include "console/distance_text.h"
 #include "export/quick_miles.h"
+#include "export/short_copy.h"
 #include "store/log_record.h"
 
 namespace trek {
@@ -63,6 +64,14 @@ uint32_t digitsValue(uint64_t w) {
   return static_cast<uint32_t>(w);
 }
 
+/// Whether all 74 bytes of a record are code 0.
+bool allCodeZero(const char* record) {
+  uint64_t any = 0;
+  for (int i = 0; i + 8 <= kRecordBytes; i += 8) any |= eightBytes(record + i);
+  any |= eightBytes(record + kRecordBytes - 8);
+  return any == 0;
+}
+
 /// The length of text without its trailing blanks.
 size_t withoutTrailingBlanks(std::string_view text) {
   size_t n = text.size();
@@ -74,21 +83,15 @@ size_t withoutTrailingBlanks(std::string_view text) {
 /// The exported text of a field at out, which has room for three bytes a
 /// byte of it; returns its end.
 char* putText(std::string_view field, char* out) {
-  if (printable(field)) {
-    const size_t size = withoutTrailingBlanks(field);
-    std::memcpy(out, field.data(), size);
-    return out + size;
-  }
-  std::string utf8;
-  appendCp437AsUtf8(field, utf8);
+  if (printable(field)) return copyShort(out, field.data(), withoutTrailingBlanks(field));
+  char* end = putCp437AsUtf8(field, out);
   // The glyphs' UTF-8 bytes are all 128 and above: codes below 32 and 127 are the field's own.
-  for (char& c : utf8) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code == 127) c = ' ';
+  for (char* p = out; p != end; ++p) {
+    const auto code = static_cast<unsigned char>(*p);
+    if (code < 32 || code == 127) *p = ' ';
   }
-  const size_t size = withoutTrailingBlanks(utf8);
-  std::memcpy(out, utf8.data(), size);
-  return out + size;
+  while (end != out && end[-1] == ' ') --end;
+  return end;
 }
 
 /// The exported reading of a field at out (room as putText); number says
@@ -133,7 +136,7 @@ bool putEntryReading(std::string_view field, char*& out, float& value) {
   if (zeros == 8) {
     *out++ = '0';
   } else {
-    std::memcpy(out, field.data() + zeros, static_cast<size_t>(8 - zeros));
+    std::memcpy(out, field.data() + zeros, 8);  // the eight bytes and the point are there
     out += 8 - zeros;
   }
   *out++ = '.';
@@ -222,11 +225,14 @@ size_t loggedMiles(float distance, const MilesDigits* digits, char (&out)[kMiles
   return logged.size();
 }
 
-/// Whether a field holds text padded with blanks, as the log file keeps it.
+/// Whether a 10-byte field holds text padded with blanks, as the log file keeps it. Byte by
+/// byte: the text has just been written a byte at a time, and a wider read of it would wait.
 bool fieldHolds(std::string_view field, std::string_view text) {
-  if (text.size() > field.size() || field.substr(0, text.size()) != text) return false;
-  return std::all_of(field.begin() + static_cast<std::ptrdiff_t>(text.size()), field.end(),
-                     [](char c) { return c == ' '; });
+  if (text.size() > 10 || field.size() != 10) return false;
+  for (size_t i = 0; i < 10; ++i) {
+    if (field[i] != (i < text.size() ? text[i] : ' ')) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -244,6 +250,19 @@ void exportRecord(const char* record, int present, ExportedRecord& r) {
     r.at_[t + 1] = static_cast<uint16_t>(at - bytes);
   };
   r.at_[0] = 0;
+  if (allCodeZero(record)) {
+    // A hole in the file, or the rest of a partial record: empty texts, no date, and the
+    // number reader's 0 for every figure, whose distance is 0 too.
+    r.dated = r.odometerStartIsNumber = r.odometerEndIsNumber = false;
+    for (const auto t : {ExportedRecord::kDestination, ExportedRecord::kDate,
+                         ExportedRecord::kStart, ExportedRecord::kEnd}) {
+      mark(t);
+    }
+    r.problems.push_back("date \"\" is not a calendar date");
+    *at++ = '0';
+    mark(ExportedRecord::kMiles);
+    return;
+  }
   at = putText(fields.destination, at);
   mark(ExportedRecord::kDestination);
   r.dated = isoDate(fields.date, at);
@@ -282,8 +301,8 @@ void exportRecord(const char* record, int present, ExportedRecord& r) {
     return;
   }
   MilesDigits digits;
-  const bool quick =
-      (plain && textMilesDigits(text, miles, digits)) || quickMilesDigits(miles, digits);
+  const bool fromText = plain && textMilesDigits(text, miles, digits);
+  const bool quick = fromText || quickMilesDigits(miles, digits);
   at = quick ? at + plainMilesDigits(digits, at) : putPlainMiles(miles, at);
   mark(ExportedRecord::kMiles);
 
@@ -291,6 +310,12 @@ void exportRecord(const char* record, int present, ExportedRecord& r) {
   // field that holds just that text reads as the same miles.
   const float distance = distanceBetween(readings[0], readings[1]);
   const bool same = quick && std::memcmp(&distance, &miles, sizeof miles) == 0;
+  // A field that formatMiles wrote, in plain notation, for the very value the readings give: its
+  // digits are those of the value, and it writes them as the field holds them.
+  if (same && fromText && text.formatted && digits.power - digits.count >= -7 &&
+      digits.power <= 7) {
+    return;
+  }
   char logged[kMilesTextRoom];
   const std::string_view expectedText(logged,
                                       loggedMiles(distance, same ? &digits : nullptr, logged));
@@ -304,7 +329,7 @@ void exportRecord(const char* record, int present, ExportedRecord& r) {
 }
 
 ExportedRecord exportRecord(std::string_view bytes) {
-  char record[kRecordBytes];
+  char record[kRecordBytes + kCopySlack] = {};
   const int present = static_cast<int>(std::min<size_t>(bytes.size(), kRecordBytes));
   std::memcpy(record, bytes.data(), static_cast<size_t>(present));
   completeRecord(record, present);

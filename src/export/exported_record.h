@@ -39,7 +39,7 @@ class ExportedRecord {
   std::string_view text(Text t) const {
     return {bytes_ + at_[t], static_cast<size_t>(at_[t + 1] - at_[t])};
   }
-  char bytes_[kRoom] = {};
+  char bytes_[kRoom + 16] = {};   ///< and room for a copy to go past the last text
   uint16_t at_[kTexts + 1] = {};  ///< where each text starts; the last one's end after it
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/utf8.h"
+#include "export/short_copy.h"
 #include "store/log_record.h"
 #include "store/trip_table.h"
 
@@ -56,7 +57,8 @@ bool LogReader::next(ExportedRecord& r) {
   if (next_ >= blockFirst_ + blockRecords_) {
     if (error_ != 0) return false;
     const int count = static_cast<int>(std::min<int64_t>(kBlockRecords, records_ - next_ + 1));
-    block_.resize(static_cast<size_t>(kBlockRecords) * kRecordBytes);
+    // Room past the last record for the short copies of its texts.
+    block_.resize(static_cast<size_t>(kBlockRecords) * kRecordBytes + kCopySlack);
     int done = 0;
     if (const int error = files_->readRecords(file_, next_, count, block_.data(), done)) {
       // The records read whole before the failure are still given.

@@ -46,11 +46,22 @@ constexpr double kDoubleTens[] = {1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
                                   1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
 double doubleTenTo(int k) { return kDoubleTens[k + 14]; }
 
+/// The eight decimal digits of n below 10^8, the first in the lowest byte: four digits to a
+/// 32-bit lane, two to a 16-bit lane, one to a byte, each split in all lanes at once by a
+/// multiplication that divides exactly below its bound.
+uint64_t eightDigits(uint32_t n) {
+  const uint64_t lanes = uint64_t{n / 10000} | (uint64_t{n % 10000} << 32);
+  const uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007Fu;
+  const uint64_t pairs = hundreds | ((lanes - hundreds * 100) << 16);
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;
+  return (tens | ((pairs - tens * 10) << 8)) + 0x3030303030303030u;
+}
+
 char* putDigits(uint32_t digits, int count, char* out) {
-  for (int i = count; i-- > 0;) {
-    out[i] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  }
+  const uint64_t all = eightDigits(digits);
+  char bytes[8];
+  std::memcpy(bytes, &all, sizeof bytes);
+  std::memcpy(out, bytes + 8 - count, static_cast<size_t>(count));
   return out + count;
 }
 
@@ -88,22 +99,32 @@ bool plainNumber(std::string_view text, PlainNumber& number) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p != end && *p == ' ') ++p;
+  const size_t blanks = static_cast<size_t>(p - text.data());
   bool negative = false;
-  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  const bool sign = p != end && (*p == '-' || *p == '+');
+  if (sign) negative = *p++ == '-';
   uint64_t whole = 0;
   const char* const first = p;
   while (p != end && static_cast<unsigned char>(*p - '0') < 10) whole = whole * 10 + (*p++ - '0');
   int digits = static_cast<int>(p - first);
   int places = 0;
-  if (p != end && *p == '.') {
+  const bool point = p != end && *p == '.';
+  char last = 0;
+  if (point) {
     const char* const fraction = ++p;
-    while (p != end && static_cast<unsigned char>(*p - '0') < 10) whole = whole * 10 + (*p++ - '0');
+    while (p != end && static_cast<unsigned char>(*p - '0') < 10) {
+      last = *p;
+      whole = whole * 10 + (*p++ - '0');
+    }
     places = static_cast<int>(p - fraction);
     digits += places;
   }
   while (p != end && *p == ' ') ++p;
   if (p != end || digits > 19) return false;
-  number = {whole, places, digits, negative};
+  const bool signCharacter = (blanks == 1 && !sign) || (blanks == 0 && negative);
+  const bool formatted =
+      signCharacter && (first == end || *first != '0') && (!point || (places > 0 && last != '0'));
+  number = {whole, places, digits, negative, formatted};
   return true;
 }
 

@@ -23,6 +23,10 @@ struct PlainNumber {
   int places = 0;      ///< the digits behind the point
   int digits = 0;      ///< all the digits, leading zeros too
   bool negative = false;
+  /// Written as formatMiles writes plain notation: one sign character (a
+  /// blank or "-") and nothing else before the digits, no zero before them,
+  /// and a point only with digits after it, the last of them not 0.
+  bool formatted = false;
 };
 
 /// Reads a text of that shape of up to 19 digits; false for any other.

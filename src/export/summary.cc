@@ -2,8 +2,8 @@
 #include "export/summary.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
-#include <unordered_map>
 
 #include "console/utf8.h"
 #include "export/export.h"
@@ -58,6 +58,76 @@ namespace {
 struct Group {
   int64_t trips = 0;
   ExactSum miles;
+};
+
+/// Groups by their texts, looked up by the text of a record without making a string for it:
+/// open addressing over a table of a power of two slots, at most half of them taken.
+class GroupsByText {
+ public:
+  Group& operator[](std::string_view text) {
+    if (2 * (groups_.size() + 1) > slots_.size()) grow();
+    const uint64_t hash = hashOf(text);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const uint32_t taken = slots_[i];
+      if (taken == kFree) {
+        slots_[i] = static_cast<uint32_t>(groups_.size());
+        groups_.push_back({std::string(text), hash, Group{}});
+        return groups_.back().group;
+      }
+      Entry& e = groups_[taken];
+      if (e.hash == hash && e.text == text) return e.group;
+    }
+  }
+  template <typename Each>
+  void forEach(Each each) const {
+    for (const Entry& e : groups_) each(e.text, e.group);
+  }
+
+ private:
+  struct Entry {
+    std::string text;
+    uint64_t hash;
+    Group group;
+  };
+  static constexpr uint32_t kFree = 0xFFFFFFFF;
+
+  /// Eight bytes at a time, each mixed in by multiplications and a rotation, and the whole
+  /// finished so that every bit of it reaches the low bits the slots are chosen by.
+  static uint64_t hashOf(std::string_view text) {
+    const auto mix = [](uint64_t h, uint64_t w) {
+      h ^= w * 0x87C37B91114253D5u;
+      return ((h << 31) | (h >> 33)) * 0x4CF5AD432745937Fu;
+    };
+    uint64_t h = 0x9E3779B97F4A7C15u ^ text.size();
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, text.data() + i, sizeof w);
+      h = mix(h, w);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, text.data() + i, text.size() - i);
+    h = mix(h, tail);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53u;
+    return h ^ (h >> 33);
+  }
+  void grow() {
+    std::vector<uint32_t> slots(std::max<size_t>(64, 2 * slots_.size()), kFree);
+    const size_t mask = slots.size() - 1;
+    for (uint32_t g = 0; g < groups_.size(); ++g) {
+      size_t i = groups_[g].hash & mask;
+      while (slots[i] != kFree) i = (i + 1) & mask;
+      slots[i] = g;
+    }
+    slots_.swap(slots);
+  }
+
+  std::vector<Entry> groups_;
+  std::vector<uint32_t> slots_;
 };
 
 /// The rate for the trips of a month key ("YYYY-MM" or "undated"): the one
@@ -172,7 +242,7 @@ void writeText(const SummaryTables& t, std::string& out) {
 
 void summarize(const SummaryOptions& options, SummaryTables& tables, ProblemLines& problems) {
   std::map<std::string, Group> months;  // "undated" sorts after every YYYY-MM
-  std::unordered_map<std::string, Group> destinations;
+  GroupsByText destinations;
   Group total;
   std::string monthKey;  // the month of the trip before, and its group: most logs run in order
   Group* month = nullptr;
@@ -183,18 +253,22 @@ void summarize(const SummaryOptions& options, SummaryTables& tables, ProblemLine
       monthKey = key;
       month = &months[monthKey];
     }
-    Group& destination = destinations[std::string(r.destination())];
+    Group& destination = destinations[r.destination()];
     // A distance that cannot be read adds nothing, as in the printed report.
+    ExactSum miles;
+    if (!r.miles().empty()) miles.add(r.miles());
     for (Group* g : {month, &destination, &total}) {
       ++g->trips;
-      if (!r.miles().empty()) g->miles.add(r.miles());
+      g->miles += miles;
     }
     return true;
   });
 
   tables = SummaryTables{};
   for (const auto& [key, g] : months) tables.months.push_back(rowOf(key, g));
-  for (const auto& [key, g] : destinations) tables.destinations.push_back(rowOf(key, g));
+  destinations.forEach([&](const std::string& key, const Group& g) {
+    tables.destinations.push_back(rowOf(key, g));
+  });
   std::sort(tables.destinations.begin(), tables.destinations.end(),
             [](const SummaryRow& a, const SummaryRow& b) {
               if (a.miles != b.miles) return a.miles > b.miles;
