@@ -119,7 +119,9 @@ bool readCommandLine(const char* command, const std::vector<std::string>& args,
   optind = 0;  // a whole new scan, as glibc has it
   opterr = 0;
   for (;;) {
-    const int c = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+    int longIndex = -1;  // set only when a long option is taken
+    const int c =
+        getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), &longIndex);
     if (c == -1) break;
     // The argument being read: getopt has gone past it, unless it is a cluster of short options
     // that goes on.
@@ -143,7 +145,7 @@ bool readCommandLine(const char* command, const std::vector<std::string>& args,
     const auto spec = std::find_if(specs.begin(), specs.end(),
                                    [&](const OptionSpec& s) { return returned(s) == c; });
     const std::string given =
-        longForm ? "--" + std::string(spec->longName) : std::string("-") + spec->shortName;
+        longIndex >= 0 ? "--" + std::string(spec->longName) : std::string("-") + spec->shortName;
     options.push_back({spec->id, optarg != nullptr ? optarg : "", given});
   }
   for (int i = optind; i < argc; ++i) operands.emplace_back(argv[static_cast<size_t>(i)]);

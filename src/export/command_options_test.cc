@@ -66,6 +66,8 @@ TEST(CommandOptions, EachWrongArgumentIsOneLine) {
       {{"-o"}, exportLine("-o needs a value")},
       {{"A", "--output"}, exportLine("--output needs a value")},
       {{"-o", "a", "--output=b"}, exportLine("--output is given twice")},
+      {{"--output", "a", "-o", "b"}, exportLine("-o is given twice")},
+      {{"--output", "a", "--output", "b"}, exportLine("--output is given twice")},
       {{"--output="}, exportLine("--output needs a file name")},
       {{"--json", "--xlsx"}, exportLine("--json and --xlsx cannot be given together")},
       {{"-"}, exportLine("unknown option -")},
