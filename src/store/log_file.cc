@@ -149,12 +149,18 @@ namespace {
 
 /// Fills record n of fileBytes from slot n of the table.
 void fillRecord(int n) {
-  const std::string& miles = tripTable.miles[n];
+  char* record = recordBytes(n);
+  encodeField(record, kDestinationField, tripTable.destination[n]);
+  encodeField(record, kDateField, tripTable.date[n]);
+  encodeField(record, kOdometer1Field, tripTable.odometer1[n]);
+  encodeField(record, kOdometer2Field, tripTable.odometer2[n]);
   // A miles text of up to 10 characters is its own log-file form.
-  const bool fits = miles.size() <= static_cast<size_t>(kMilesField.width);
-  const std::string longForm = fits ? std::string() : milesForLogFile(miles);
-  encodeRecord(recordBytes(n), {tripTable.destination[n], tripTable.date[n], tripTable.odometer1[n],
-                                tripTable.odometer2[n], fits ? miles : longForm});
+  const std::string& miles = tripTable.miles[n];
+  if (miles.size() <= static_cast<size_t>(kMilesField.width)) {
+    encodeField(record, kMilesField, miles);
+  } else {
+    encodeField(record, kMilesField, milesForLogFile(miles));
+  }
 }
 
 /// Writes records 1 to count into the log in hand, whose length was before.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace trek {
@@ -37,11 +38,24 @@ inline std::string_view recordField(const char* record, RecordField field) {
 }
 
 /// The fields of the 74 bytes at record.
-RecordFields decodeRecord(const char* record);
+inline RecordFields decodeRecord(const char* record) {
+  return {recordField(record, kDestinationField), recordField(record, kDateField),
+          recordField(record, kOdometer1Field), recordField(record, kOdometer2Field),
+          recordField(record, kMilesField)};
+}
 
 /// Puts text into its field of the 74 bytes at record: left-aligned, padded
 /// with blanks or cut to the field's width. Bytes go as they are, code 0 included.
-void encodeField(char* record, RecordField field, std::string_view text);
+inline void encodeField(char* record, RecordField field, std::string_view text) {
+  char* at = record + field.offset;
+  const size_t width = static_cast<size_t>(field.width);
+  if (text.size() >= width) {
+    std::memcpy(at, text.data(), width);  // most often: a field as it was loaded
+    return;
+  }
+  std::memcpy(at, text.data(), text.size());
+  std::memset(at + text.size(), ' ', width - text.size());
+}
 
 /// Fills the 74 bytes at record from the five texts, each put into its field.
 void encodeRecord(char* record, const RecordFields& texts);
