@@ -31,7 +31,7 @@ const char* const kExportHelp =
     "  --json             JSON Lines, always with the exact texts\n"
     "  --raw              CSV texts exactly as they are, for programs that read CSV;\n"
     "                     otherwise a text that starts with =, +, -, @, a tab or a\n"
-    "                     CR gets a leading apostrophe, so a spreadsheet keeps it text\n"
+    "                     CR gets a leading apostrophe: a spreadsheet keeps it text\n"
     "  --xlsx             a workbook, where the build has one\n"
     "  --                 the words after it are all FILEs\n"
     "  -h, --help         this text\n"

@@ -49,7 +49,7 @@ const char* const kSummaryHelp =
     "\n"
     "Examples:\n"
     "  trekwise summary --year 2024 --rate 0.655 --rate 2024-07:0.67\n"
-    "  trekwise summary --from 2024-04-06 --to 2025-04-05 --rate 0.45 --csv -o tax.csv\n"
+    "  trekwise summary --from 2024-04-06 --to 2025-04-05 --rate 0.45 --csv -o y.csv\n"
     "  trekwise summary --csv --raw | python3 import.py\n"
     "  trekwise summary --year 2024 --pdf -o 2024.pdf   (in a build that makes PDF)\n"
     "  trekwise summary --year 2024 --xlsx -o 2024.xlsx (in one that makes workbooks)\n";
