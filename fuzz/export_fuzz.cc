@@ -31,16 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace trek;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size < 74 ? size : 74);
   const ExportedRecord r = exportRecord(bytes);
-  if (!r.miles.empty()) {
+  if (!r.miles().empty()) {
     Decimal miles;
-    fuzzing::require(Decimal::parse(r.miles, miles) && miles.text() == r.miles,
+    fuzzing::require(Decimal::parse(r.miles(), miles) && miles.text() == std::string(r.miles()),
                      "exported miles are a plain decimal in their shortest form");
   }
   Decimal reading;
   if (r.odometerStartIsNumber) {
-    fuzzing::require(Decimal::parse(r.odometerStart, reading), "a numeric reading is a decimal");
+    fuzzing::require(Decimal::parse(r.odometerStart(), reading), "a numeric reading is a decimal");
   }
-  for (const std::string& text : {r.date, r.destination, r.odometerStart, r.odometerEnd}) {
+  for (const std::string_view text :
+       {r.date(), r.destination(), r.odometerStart(), r.odometerEnd()}) {
     fuzzing::require(text.empty() || text.back() != ' ', "no trailing blanks");
     const std::string json = jsonString(text);
     for (char c : json) {

@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::require(!trip.miles.empty() && trip.miles.size() <= 10, "miles that fit the log");
 
     // The record, exported and imported again, is the same record. A destination that starts
-    // with an apostrophe before a formula sign is the one the two cannot tell apart.
+    // with an apostrophe before a formula sign gets a second one from the CSV export, which
+    // this skips: here the import sees the text as it is, and takes that apostrophe away.
     if (trip.destination.size() >= 2 && trip.destination[0] == '\'' &&
         std::string_view("=+-@").find(trip.destination[1]) != std::string_view::npos) {
       continue;
@@ -74,10 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                trip.odometer2 + padded(trip.miles, 10);
     const ExportedRecord exported = exportRecord(record);
     TripRecord again;
-    fuzzing::require(importedTrip({exported.date, exported.destination, exported.odometerStart,
-                                   exported.odometerEnd},
-                                  again, problems),
-                     "an exported trip is imported again");
+    fuzzing::require(
+        importedTrip({std::string(exported.date()), std::string(exported.destination()),
+                      std::string(exported.odometerStart()), std::string(exported.odometerEnd())},
+                     again, problems),
+        "an exported trip is imported again");
     fuzzing::require(padded(again.destination, 34) == padded(trip.destination, 34) &&
                          again.date == trip.date && again.odometer1 == trip.odometer1 &&
                          again.odometer2 == trip.odometer2 && again.miles == trip.miles,

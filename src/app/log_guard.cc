@@ -3,11 +3,11 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "store/log_in_hand.h"
+#include "store/log_names.h"
 
 namespace trek {
 
@@ -17,16 +17,8 @@ namespace {
 /// the rescue copies.
 const std::vector<std::string>& logNames() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> all = {"MILEAGE.TRK", "MILEAGE.SAV"};
-    char name[16];
-    for (int month = 1; month <= 12; ++month) {
-      std::snprintf(name, sizeof name, "MILEAGE.%03d", month);
-      all.emplace_back(name);
-    }
-    for (int copy = 1; copy <= 99; ++copy) {
-      std::snprintf(name, sizeof name, "MILEAGE.S%02d", copy);
-      all.emplace_back(name);
-    }
+    std::vector<std::string> all = monthLogNames();
+    for (int copy = 0; copy < kRescueLogs; ++copy) all.push_back(rescueLogName(copy));
     return all;
   }();
   return names;

@@ -1,6 +1,7 @@
 // Code page 437: the Unicode glyph of every code, and back.
 #include "console/cp437.h"
 
+#include <cstring>
 #include <unordered_map>
 
 namespace trek {
@@ -31,6 +32,47 @@ constexpr char32_t kGlyphs[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A,
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+/// The UTF-8 of the glyph of each code from 128 to 255: all lie below U+10000.
+struct Utf8Glyph {
+  char bytes[3];
+  unsigned char size;
+};
+struct Utf8Glyphs {
+  Utf8Glyph of[128];
+};
+constexpr Utf8Glyphs makeUtf8Glyphs() {
+  Utf8Glyphs table{};
+  for (int code = 128; code < 256; ++code) {
+    const char32_t ch = kGlyphs[code];
+    Utf8Glyph& g = table.of[code - 128];
+    if (ch < 0x800) {
+      g.bytes[0] = static_cast<char>(0xC0 | (ch >> 6));
+      g.bytes[1] = static_cast<char>(0x80 | (ch & 0x3F));
+      g.size = 2;
+    } else {
+      g.bytes[0] = static_cast<char>(0xE0 | (ch >> 12));
+      g.bytes[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+      g.bytes[2] = static_cast<char>(0x80 | (ch & 0x3F));
+      g.size = 3;
+    }
+  }
+  return table;
+}
+constexpr Utf8Glyphs kUtf8Glyphs = makeUtf8Glyphs();
+
+/// Where the first code from 128 on stands in text, or its size: eight bytes at a time, as most
+/// texts have none.
+size_t firstHighCode(std::string_view text) {
+  size_t at = 0;
+  for (uint64_t w; text.size() - at >= sizeof w; at += sizeof w) {
+    std::memcpy(&w, text.data() + at, sizeof w);
+    if (w & 0x8080808080808080u) break;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 128) ++at;
+  return at;
+}
+
 }  // namespace
 
 char32_t cp437ToUnicode(uint8_t code) { return kGlyphs[code]; }
@@ -64,6 +106,33 @@ std::string toUtf8(char32_t ch) {
     s.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
   }
   return s;
+}
+
+char* putCp437AsUtf8(std::string_view text, char* out) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t high = at + firstHighCode(text.substr(at));
+    std::memcpy(out, text.data() + at, high - at);
+    out += high - at;
+    if (high == text.size()) break;
+    const Utf8Glyph& g = kUtf8Glyphs.of[static_cast<unsigned char>(text[high]) - 128];
+    std::memcpy(out, g.bytes, 3);
+    out += g.size;
+    at = high + 1;
+  }
+  return out;
+}
+
+void appendCp437AsUtf8(std::string_view text, std::string& out) {
+  const size_t before = out.size();
+  out.resize(before + 3 * text.size());
+  out.resize(static_cast<size_t>(putCp437AsUtf8(text, out.data() + before) - out.data()));
+}
+
+std::string_view cp437AsUtf8(std::string_view text, std::string& room) {
+  if (firstHighCode(text) == text.size()) return text;
+  room.clear();
+  appendCp437AsUtf8(text, room);
+  return room;
 }
 
 }  // namespace trek

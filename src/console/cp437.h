@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace trek {
 
@@ -13,5 +14,14 @@ char32_t cp437ToUnicode(uint8_t code);
 int unicodeToCp437(char32_t ch);
 /// UTF-8 bytes of one character.
 std::string toUtf8(char32_t ch);
+
+/// Appends text to out with each code from 128 to 255 as the UTF-8 of its
+/// glyph; codes 0 to 127 go as they are.
+void appendCp437AsUtf8(std::string_view text, std::string& out);
+/// The same at out, which has room for three bytes a byte of text; returns the end.
+char* putCp437AsUtf8(std::string_view text, char* out);
+/// text as appendCp437AsUtf8 makes it: text itself when it holds no code from
+/// 128 on, otherwise the UTF-8 made in room.
+std::string_view cp437AsUtf8(std::string_view text, std::string& room);
 
 }  // namespace trek

@@ -55,39 +55,6 @@ int takesWhole = -1;
 /// How much of a report goes to the printer in one write: as much as a pipe holds.
 constexpr size_t kChunk = 64 * 1024;
 
-/// The UTF-8 of the glyph of each code from 128 to 255, made once.
-struct Utf8Table {
-  std::string bytes[128];
-  Utf8Table() {
-    for (int c = 128; c < 256; ++c)
-      bytes[c - 128] = toUtf8(cp437ToUnicode(static_cast<uint8_t>(c)));
-  }
-};
-
-/// bytes with each code from 128 to 255 as the UTF-8 of its code-page-437 glyph; kept in out
-/// when any needs it.
-std::string_view inUtf8(std::string_view bytes, std::string& out) {
-  const auto high = [](char c) { return static_cast<unsigned char>(c) >= 128; };
-  // Eight bytes at a time up to the first one that needs it: most reports have none.
-  size_t plain = 0;
-  for (uint64_t w; bytes.size() - plain >= sizeof w; plain += sizeof w) {
-    std::memcpy(&w, bytes.data() + plain, sizeof w);
-    if (w & 0x8080808080808080u) break;
-  }
-  auto next = std::find_if(bytes.begin() + plain, bytes.end(), high);
-  if (next == bytes.end()) return bytes;
-  static const Utf8Table table;
-  out.clear();
-  for (auto from = bytes.begin(); from != bytes.end();) {
-    out.append(from, next);
-    if (next == bytes.end()) break;
-    out += table.bytes[static_cast<unsigned char>(*next) - 128];
-    from = next + 1;
-    next = std::find_if(from, bytes.end(), high);
-  }
-  return out;
-}
-
 /// Ends the process group a print command leads and reaps the command: SIGTERM first (with
 /// SIGCONT, for a command that was stopped), SIGKILL for whatever is still there once the
 /// command has ended or its time is up.
@@ -277,7 +244,7 @@ bool SystemPrinter::takesReportWhole() {
 void SystemPrinter::send(std::string_view lines, Outcome& outcome) {
   if (abandoned_ || lines.empty()) return;
   startReport();
-  const std::string_view bytes = utf8_ ? inUtf8(lines, converted_) : lines;
+  const std::string_view bytes = utf8_ ? cp437AsUtf8(lines, converted_) : lines;
   size_t done = 0;  // the bytes taken by the printer, or given up with their line
   size_t told = 0;  // the bytes whose lines outcome has been told of
   // The line the first byte not taken is in fails: the lines before it went, and the rest of it

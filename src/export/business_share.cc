@@ -65,8 +65,12 @@ std::string place(const ShareTrip& trip) { return trip.file + ":" + std::to_stri
 }  // namespace
 
 ShareTrip shareTrip(const std::string& file, int64_t record, const ExportedRecord& r) {
-  return {
-      file, record, r.odometerStart, r.odometerStartIsNumber, r.odometerEnd, r.odometerEndIsNumber};
+  return {file,
+          record,
+          std::string(r.odometerStart()),
+          r.odometerStartIsNumber,
+          std::string(r.odometerEnd()),
+          r.odometerEndIsNumber};
 }
 
 BusinessShare businessShare(const std::vector<ShareTrip>& trips) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "export/export.h"
 #include "export/exported_log.h"
 #include "export/log_findings.h"
 #include "export/subcommand_argv.h"

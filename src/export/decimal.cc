@@ -129,12 +129,19 @@ std::strong_ordering Decimal::operator<=>(const Decimal& other) const {
   if (negative_ != other.negative_) {
     return negative_ ? std::strong_ordering::less : std::strong_ordering::greater;
   }
-  Decimal a = *this;
-  Decimal b = other;
-  const int scale = std::max(a.scale_, b.scale_);
-  a.widen(scale);
-  b.widen(scale);
-  const std::strong_ordering magnitude = compareMagnitudes(a.digits_, b.digits_);
+  // The magnitudes digit by digit from the top, each digit at its place: place p of a value
+  // is its digit (p + scale) from the least significant one.
+  const auto digitAt = [](const Decimal& d, int place) {
+    const int i = place + d.scale_;
+    return i >= 0 && i < static_cast<int>(d.digits_.size()) ? d.digits_[static_cast<size_t>(i)] : 0;
+  };
+  const int top = std::max(static_cast<int>(digits_.size()) - scale_,
+                           static_cast<int>(other.digits_.size()) - other.scale_);
+  const int bottom = -std::max(scale_, other.scale_);
+  std::strong_ordering magnitude = std::strong_ordering::equal;
+  for (int place = top; place-- > bottom && magnitude == 0;) {
+    magnitude = digitAt(*this, place) <=> digitAt(other, place);
+  }
   return negative_ ? 0 <=> magnitude : magnitude;
 }
 
@@ -163,5 +170,77 @@ std::string Decimal::rounded(int places) const {
 }
 
 std::string Decimal::text() const { return rounded(scale_); }
+
+namespace {
+
+constexpr int kUnitPlaces = 12;
+
+std::string unitsText(__int128 units) {
+  const bool negative = units < 0;
+  unsigned __int128 magnitude =
+      negative ? -static_cast<unsigned __int128>(units) : static_cast<unsigned __int128>(units);
+  std::string digits;
+  do {
+    digits.push_back(static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (digits.size() <= static_cast<size_t>(kUnitPlaces)) digits.push_back('0');
+  std::reverse(digits.begin(), digits.end());
+  digits.insert(digits.size() - kUnitPlaces, ".");
+  return (negative ? "-" : "") + digits;
+}
+
+}  // namespace
+
+bool ExactSum::add(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  int64_t whole = 0;
+  int digits = 0;
+  int places = -1;  // digits behind the point, once there is one
+  bool quick = true;
+  for (size_t i = negative ? 1 : 0; i < text.size() && quick; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      whole = whole * 10 + (c - '0');
+      if (places >= 0) ++places;
+      quick = ++digits <= 18 && places <= kUnitPlaces;
+    } else if (c == '.' && places < 0) {
+      places = 0;
+    } else {
+      return false;
+    }
+  }
+  if (!quick) {
+    Decimal value;
+    if (!Decimal::parse(text, value)) return false;
+    rest_ += value;
+    return true;
+  }
+  if (digits == 0) return false;
+  static constexpr int64_t kTens[] = {
+      1,        10,        100,        1000,        10000,        100000,       1000000,
+      10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000};
+  const __int128 units = static_cast<__int128>(whole) * kTens[kUnitPlaces - std::max(places, 0)];
+  units_ += negative ? -units : units;
+  if (units_ > kSpillAt || units_ < -kSpillAt) spill();
+  return true;
+}
+
+void ExactSum::spill() {
+  Decimal value;
+  Decimal::parse(unitsText(units_), value);
+  rest_ += value;
+  units_ = 0;
+}
+
+Decimal ExactSum::value() const {
+  Decimal sum = rest_;
+  if (units_ != 0) {
+    Decimal value;
+    Decimal::parse(unitsText(units_), value);
+    sum += value;
+  }
+  return sum;
+}
 
 }  // namespace trek

@@ -26,6 +26,8 @@ class Decimal {
   std::strong_ordering operator<=>(const Decimal& other) const;
   bool operator==(const Decimal& other) const { return (*this <=> other) == 0; }
 
+  bool isZero() const { return digits_.empty(); }
+
   /// The value rounded half away from zero to places digits behind the point,
   /// always with that many ("12.3", "0.0"; no minus sign on a zero).
   std::string rounded(int places) const;
@@ -42,6 +44,36 @@ class Decimal {
   bool negative_ = false;
   std::vector<std::uint8_t> digits_;  ///< least significant first; empty for zero
   int scale_ = 0;                     ///< digits behind the point
+};
+
+/// A running sum of plain decimal texts, exact to the last digit. Figures of
+/// up to 18 digits with up to 12 behind the point (every distance the export
+/// writes below 10^6 miles) are added as whole numbers of 10^-12; any other
+/// goes into a Decimal.
+class ExactSum {
+ public:
+  /// Adds a plain decimal text (an optional minus sign, digits and at most
+  /// one point); false, nothing added, for any other text.
+  bool add(std::string_view text);
+  /// Adds another sum.
+  ExactSum& operator+=(const ExactSum& other) {
+    units_ += other.units_;
+    if (!other.rest_.isZero()) rest_ += other.rest_;
+    if (units_ > kSpillAt || units_ < -kSpillAt) spill();
+    return *this;
+  }
+  /// The sum so far.
+  Decimal value() const;
+
+ private:
+  /// Moves the whole-number part into the Decimal.
+  void spill();
+
+  /// Past this many units the sum goes into the Decimal, long before 2^127.
+  static constexpr __int128 kSpillAt =
+      static_cast<__int128>(1'000'000'000'000'000'000) * 1'000'000'000'000'000'000;
+  __int128 units_ = 0;  ///< in 10^-12
+  Decimal rest_;
 };
 
 }  // namespace trek

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace trek {
 namespace {
 
@@ -93,6 +95,37 @@ TEST(Decimal, OrdersBySignedValue) {
           << ascending[i] << " <=> " << ascending[j];
     }
   }
+}
+
+TEST(ExactSum, AddsEveryFigureExactly) {
+  const struct {
+    std::vector<const char*> figures;
+    const char* sum;
+  } cases[] = {
+      {{}, "0"},
+      {{"54.40039", "0.09997559", "-54.40039"}, "0.09997559"},
+      {{"0.1", "0.2", "0.3"}, "0.6"},
+      {{".5", "7.", "-0.25"}, "7.25"},
+      // More than twelve places, more than eighteen digits, and past 10^37 units of 10^-12.
+      {{"0.0000000000001", "1"}, "1.0000000000001"},
+      {{"1235000000", "340000000000000000000000000000000000000", "-1235000000"},
+       "340000000000000000000000000000000000000"},
+      {{"99999999999999999", "99999999999999999", "0.000000000001"},
+       "199999999999999998.000000000001"},
+  };
+  for (const auto& c : cases) {
+    ExactSum sum;
+    for (const char* f : c.figures) EXPECT_TRUE(sum.add(f)) << f;
+    EXPECT_EQ(sum.value().text(), c.sum);
+  }
+}
+
+TEST(ExactSum, RefusesWhatIsNotAPlainDecimal) {
+  ExactSum sum;
+  for (const char* text : {"", "-", ".", "1e5", "+1", " 1", "1.2.3", "12a"}) {
+    EXPECT_FALSE(sum.add(text)) << '"' << text << '"';
+  }
+  EXPECT_EQ(sum.value().text(), "0");
 }
 
 }  // namespace

@@ -1,87 +1,232 @@
-// The export subcommand: every record of the log files as a CSV row or a JSON line.
+// The export subcommand: every record of the log files as a CSV row or a JSON line, a block at a
+// time.
 #include "export/export.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
 
-#include "export/exported_log.h"
+#include "console/utf8.h"
+#include "export/command_options.h"
+#include "export/log_reader.h"
+#include "export/output_file.h"
+#include "export/short_copy.h"
 #include "export/text_formats.h"
+#include "store/log_names.h"
 
 namespace trek {
 
 const char* const kExportHelp =
-    "Usage: trekwise export [--json] [--] [FILE...]\n"
+    "Usage: trekwise export [-o FILE] [--json] [--raw] [--xlsx] [--] [FILE...]\n"
     "\n"
     "Writes the trips of each log FILE (default: MILEAGE.TRK in the current folder)\n"
-    "to standard output, as CSV (RFC 4180, UTF-8, CR LF) with the header\n"
+    "as CSV (RFC 4180, UTF-8, CR LF) with the header\n"
     "  file,record,date,destination,odometer_start,odometer_end,miles\n"
-    "or, with --json, as JSON Lines with the same keys. The miles are the distance\n"
-    "the printed report adds for the trip. Files are only read, also while the\n"
-    "program runs in the same folder.\n"
+    "or as JSON Lines with the same keys. The miles are the distance the printed\n"
+    "report adds for the trip. Files are only read, also while the program runs in\n"
+    "the same folder.\n"
+    "  -o, --output FILE  write to FILE instead of standard output; never into a\n"
+    "                     log, and a file that exists is replaced only whole\n"
+    "  --json             JSON Lines, always with the exact texts\n"
+    "  --raw              CSV texts exactly as they are, for programs that read CSV;\n"
+    "                     otherwise a text that starts with =, +, -, @, a tab or a\n"
+    "                     CR gets a leading apostrophe: a spreadsheet keeps it text\n"
+    "  --xlsx             a workbook, where the build has one\n"
+    "  --                 the words after it are all FILEs\n"
+    "  -h, --help         this text\n"
     "\n"
     "Problems go to standard error as FILE:RECORD: what. Exit status: 0; 1 when a\n"
     "record has a problem (a partial record, a date that is not a calendar date,\n"
-    "miles that cannot be read or that differ from the odometer readings); 2 for a\n"
-    "file that cannot be read or is not a regular file, or a wrong argument.\n"
+    "miles that cannot be read or that differ from the odometer readings, records\n"
+    "past the 2,000 the program loads); 2 for a file that cannot be read or is not\n"
+    "a regular file, or a wrong argument.\n"
     "\n"
-    "Example: trekwise export --json MILEAGE.003 MILEAGE.TRK > trips.jsonl\n";
+    "Examples:\n"
+    "  trekwise export --json MILEAGE.003 MILEAGE.TRK > trips.jsonl\n"
+    "  trekwise export -o trips.csv MILEAGE.0*\n"
+    "  trekwise export --raw -- MILEAGE.TRK | python3 import.py\n"
+    "  trekwise export --xlsx -o trips.xlsx   (in a build that makes workbooks)\n";
 
 namespace {
 
-void writeCsv(const std::string& name, size_t number, const ExportedRecord& r, std::ostream& out) {
-  out << csvField(name) << ',' << number << ',' << csvField(r.date) << ','
-      << csvField(r.destination) << ',' << csvField(r.odometerStart) << ','
-      << csvField(r.odometerEnd) << ',' << r.miles << "\r\n";
+/// Output gathered before it is written: about as much as a pipe holds.
+constexpr size_t kOutputBlock = 64 * 1024;
+
+/// The output of a subcommand, written a block at a time.
+class OutputBlock {
+ public:
+  explicit OutputBlock(std::ostream& out) : out_(out), capacity_(kOutputBlock + 4096) {
+    bytes_.reset(new char[capacity_]);
+  }
+  /// Room for size more bytes at the end; done() says how many were used.
+  char* room(size_t size) {
+    if (used_ + size > capacity_) {
+      flush();
+      if (size > capacity_) {
+        capacity_ = size;
+        bytes_.reset(new char[capacity_]);
+      }
+    }
+    return bytes_.get() + used_;
+  }
+  void done(const char* end) {
+    used_ = static_cast<size_t>(end - bytes_.get());
+    if (used_ >= kOutputBlock) flush();
+  }
+  void flush() {
+    if (used_ > 0) out_.write(bytes_.get(), static_cast<std::streamsize>(used_));
+    out_.flush();
+    used_ = 0;
+  }
+  bool good() const { return out_.good(); }
+
+ private:
+  std::ostream& out_;
+  size_t capacity_;
+  size_t used_ = 0;
+  std::unique_ptr<char[]> bytes_;
+};
+
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
 }
 
-std::string jsonValue(const std::string& text, bool number) {
-  return number ? text : jsonString(text);
-}
+/// A text of an exported record, which has room past its texts for a short copy.
+char* putField(char* at, std::string_view text) { return copyShort(at, text.data(), text.size()); }
 
-void writeJson(const std::string& name, size_t number, const ExportedRecord& r, std::ostream& out) {
-  out << "{\"file\":" << jsonString(name) << ",\"record\":" << number
-      << ",\"date\":" << jsonString(r.date) << ",\"destination\":" << jsonString(r.destination)
-      << ",\"odometer_start\":" << jsonValue(r.odometerStart, r.odometerStartIsNumber)
-      << ",\"odometer_end\":" << jsonValue(r.odometerEnd, r.odometerEndIsNumber)
-      << ",\"miles\":" << (r.miles.empty() ? "null" : r.miles) << "}\n";
-}
+/// The export's rows: CSV or JSON Lines.
+class ExportWriter {
+ public:
+  ExportWriter(const std::vector<std::string>& files, const ExportOptions& options,
+               std::ostream& out)
+      : json_(options.json), raw_(options.raw), block_(out) {
+    // A file name's bytes that are not UTF-8 become U+FFFD, in CSV as in JSON.
+    for (const std::string& name : files) {
+      fileFields_.push_back(json_ ? jsonString(name) : csvTextField(validUtf8(name), raw_));
+    }
+    if (!json_) {
+      const std::string_view header =
+          "file,record,date,destination,odometer_start,odometer_end,miles\r\n";
+      block_.done(put(block_.room(header.size()), header));
+    }
+  }
+
+  /// Writes a record's row; false once the output can take no more.
+  bool row(size_t file, const ExportedRecord& r) {
+    const size_t texts = r.date().size() + r.destination().size() + r.odometerStart().size() +
+                         r.odometerEnd().size();
+    char* at = block_.room(fileFields_[file].size() + jsonRoom(texts) + r.miles().size() + 160);
+    at = json_ ? jsonRow(at, fileFields_[file], r) : csvRow(at, fileFields_[file], r);
+    block_.done(at);
+    // The first row goes out at once, whatever follows it.
+    if (!firstRowOut_) {
+      block_.flush();
+      firstRowOut_ = true;
+    }
+    return block_.good();
+  }
+
+  void finish() { block_.flush(); }
+
+ private:
+  char* csvRow(char* at, std::string_view file, const ExportedRecord& r) const {
+    at = put(at, file);
+    *at++ = ',';
+    at = std::to_chars(at, at + 24, r.number).ptr;
+    *at++ = ',';
+    at = r.dated ? putField(at, r.date()) : putCsvTextField(at, r.date(), raw_);
+    *at++ = ',';
+    at = putCsvTextField(at, r.destination(), raw_);
+    *at++ = ',';
+    at = r.odometerStartIsNumber ? putField(at, r.odometerStart())
+                                 : putCsvTextField(at, r.odometerStart(), raw_);
+    *at++ = ',';
+    at = r.odometerEndIsNumber ? putField(at, r.odometerEnd())
+                               : putCsvTextField(at, r.odometerEnd(), raw_);
+    *at++ = ',';
+    at = putField(at, r.miles());
+    return put(at, "\r\n");
+  }
+
+  static char* jsonRow(char* at, std::string_view file, const ExportedRecord& r) {
+    at = put(at, "{\"file\":");
+    at = put(at, file);
+    at = put(at, ",\"record\":");
+    at = std::to_chars(at, at + 24, r.number).ptr;
+    at = put(at, ",\"date\":");
+    if (r.dated) {
+      *at++ = '"';
+      at = putField(at, r.date());
+      *at++ = '"';
+    } else {
+      at = putJsonString(at, r.date());
+    }
+    at = put(at, ",\"destination\":");
+    at = putJsonString(at, r.destination());
+    at = put(at, ",\"odometer_start\":");
+    at = r.odometerStartIsNumber ? putField(at, r.odometerStart())
+                                 : putJsonString(at, r.odometerStart());
+    at = put(at, ",\"odometer_end\":");
+    at = r.odometerEndIsNumber ? putField(at, r.odometerEnd()) : putJsonString(at, r.odometerEnd());
+    at = put(at, ",\"miles\":");
+    at = r.miles().empty() ? put(at, "null") : putField(at, r.miles());
+    return put(at, "}\n");
+  }
+
+  bool json_;
+  bool raw_;
+  OutputBlock block_;
+  std::vector<std::string> fileFields_;
+  bool firstRowOut_ = false;
+};
 
 }  // namespace
 
+int finishOutput(const char* command, int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return status;
+  err << "trekwise: " << command << ": the output could not be written\n";
+  return 2;
+}
+
 int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  bool json = false;
-  bool optionsEnded = false;
-  std::vector<std::string> files;
-  for (const std::string& arg : args) {
-    if (optionsEnded || arg.empty() || arg[0] != '-') {
-      files.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--json") {
-      json = true;
-    } else if (arg == "--help") {
-      out << kExportHelp;
-      return 0;
-    } else {
-      err << "trekwise: export: unknown option " << arg << " (see trekwise export --help)\n";
+  ExportOptions options;
+  if (!parseExportOptions(args, options, err)) return 2;
+  if (options.help) {
+    out << kExportHelp;
+    return finishOutput("export", 0, out, err);
+  }
+  if (wantsOfficeOutput(options.office)) return officeOutput(options.office, err);
+  if (options.files.empty()) options.files.push_back(kOpenLogName);
+
+  OutputFile file;
+  if (!options.output.empty()) {
+    std::string whyNot;
+    if (!file.open(options.output, options.files, whyNot)) {
+      err << "trekwise: export: " << whyNot << '\n';
       return 2;
     }
   }
-  if (files.empty()) files.push_back("MILEAGE.TRK");
-
-  if (!json) out << "file,record,date,destination,odometer_start,odometer_end,miles\r\n";
+  std::ostream& sink = options.output.empty() ? out : file.stream();
   int status = 0;
-  for (const std::string& name : files) {
-    const ExportedLog log = exportLog(name);
-    for (size_t i = 0; i < log.records.size(); ++i) {
-      if (json) {
-        writeJson(name, i + 1, log.records[i], out);
-      } else {
-        writeCsv(name, i + 1, log.records[i], out);
-      }
-    }
-    status = std::max(status, listProblems(name, log, err));
+  {
+    ProblemLines problems(err);
+    ExportWriter writer(options.files, options, sink);
+    readLogs(options.files, false, problems,
+             [&](size_t name, const ExportedRecord& r) { return writer.row(name, r); });
+    writer.finish();
+    status = problems.status();
   }
-  return finishOutput("export", status, out, err);
+  if (options.output.empty()) return finishOutput("export", status, out, err);
+  std::string whyNot;
+  if (!file.commit(whyNot)) {
+    err << "trekwise: export: the output could not be written to " << shownName(options.output)
+        << ": " << whyNot << '\n';
+    return 2;
+  }
+  return status;
 }
 
 }  // namespace trek

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "console/utf8.h"
 #include "export/command_testing.h"
 #include "store/store_testing.h"
 
@@ -153,6 +154,73 @@ TEST_F(ExportTest, WrongArgumentsWriteNothing) {
   const auto help = exportWith({"MILEAGE.TRK", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, kExportHelp);
+}
+
+TEST_F(ExportTest, TextCellsThatASpreadsheetWouldRunStayText) {
+  const struct {
+    std::string destination;
+    const char* cell;  // as the CSV writes it
+    const char* raw;   // with --raw
+  } cases[] = {
+      {"=1+1", "\"'=1+1\"", "=1+1"},
+      {"=HYPERLINK(\"http://x.test\",\"Pay\")",
+       "\"'=HYPERLINK(\"\"http://x.test\"\",\"\"Pay\"\")\"",
+       "\"=HYPERLINK(\"\"http://x.test\"\",\"\"Pay\"\")\""},
+      {"=cmd|' /C calc'!A0", "\"'=cmd|' /C calc'!A0\"", "=cmd|' /C calc'!A0"},
+      {"+44 Depot", "\"'+44 Depot\"", "+44 Depot"},
+      {"-Depot", "\"'-Depot\"", "-Depot"},
+      {"@SUM(A1)", "\"'@SUM(A1)\"", "@SUM(A1)"},
+      {" =1", " =1", " =1"},
+      {"Depot =1", "Depot =1", "Depot =1"},
+  };
+  std::string log, csv, raw;
+  int n = 0;
+  for (const auto& c : cases) {
+    log += logRecord(c.destination, "03-15-2024", "00012345.6", "00012400.0", "-54.40039");
+    ++n;
+    const std::string rest = ",12345.6,12400.0,-54.40039\r\n";
+    csv += "MILEAGE.TRK," + std::to_string(n) + ",2024-03-15," + c.cell + rest;
+    raw += "MILEAGE.TRK," + std::to_string(n) + ",2024-03-15," + c.raw + rest;
+  }
+  // A date and readings kept as text are text cells too; numbers, negative ones too, are not.
+  log += logRecord("Depot", "-1-05-2024", "-0001234.5", "00001300.0", " 1300");
+  csv += "MILEAGE.TRK,9,\"'-1-05-2024\",Depot,\"'-0001234.5\",1300.0,1300\r\n";
+  raw += "MILEAGE.TRK,9,-1-05-2024,Depot,-0001234.5,1300.0,1300\r\n";
+  writeFile("MILEAGE.TRK", log);
+
+  EXPECT_EQ(exportWith({}).out, kHeader + csv);
+  EXPECT_EQ(exportWith({"--raw"}).out, kHeader + raw);
+  const std::string json = exportWith({"--json"}).out;
+  EXPECT_NE(json.find("\"destination\":\"=cmd|' /C calc'!A0\""), std::string::npos);
+  EXPECT_NE(json.find("\"date\":\"-1-05-2024\",\"destination\":\"Depot\",\"odometer_start\":"
+                      "\"-0001234.5\""),
+            std::string::npos);
+  EXPECT_EQ(json.find('\''), json.find("' /C calc'"));  // no apostrophe added anywhere
+
+  // The file's own name is a text cell as well.
+  writeFile("=2+2.TRK", logRecord("Depot", "03-15-2024", "00012345.6", "00012400.0", " 54.40039"));
+  EXPECT_EQ(exportWith({"=2+2.TRK"}).out,
+            std::string(kHeader) + "\"'=2+2.TRK\",1,2024-03-15,Depot,12345.6,12400.0,54.40039\r\n");
+}
+
+TEST_F(ExportTest, NamesAreValidUtf8InTheOutputAndOneLineOnStandardError) {
+  const std::string record =
+      logRecord("Depot", "02-30-2024", "00012345.6", "00012400.0", " 54.40039");
+  writeFile("caf\xE9.TRK", record);
+  writeFile("two\nlines.TRK", record);
+  const auto csv = exportWith({"caf\xE9.TRK", "two\nlines.TRK", "gone\r.TRK"});
+  EXPECT_EQ(csv.out, std::string(kHeader) +
+                         "caf\uFFFD.TRK,1,02-30-2024,Depot,12345.6,12400.0,54.40039\r\n"
+                         "\"two\nlines.TRK\",1,02-30-2024,Depot,12345.6,12400.0,54.40039\r\n");
+  EXPECT_EQ(csv.err,
+            "caf\\xE9.TRK:1: date \"02-30-2024\" is not a calendar date\n"
+            "two\\x0Alines.TRK:1: date \"02-30-2024\" is not a calendar date\n"
+            "trekwise: gone\\x0D.TRK: No such file or directory\n");
+  const auto json = exportWith({"--json", "caf\xE9.TRK"});
+  EXPECT_EQ(json.out.rfind("{\"file\":\"caf\uFFFD.TRK\",\"record\":1,", 0), 0u) << json.out;
+  for (const std::string& text : {csv.out, csv.err, json.out}) {
+    EXPECT_EQ(validUtf8(text), text);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// A whole log file read for the export, without touching it, and the listing of its problems.
+// A whole log file read at once, for the writers that need every record before the first
+// (the workbook), and the listing of its problems.
 #pragma once
 
 #include <ostream>
@@ -25,9 +26,5 @@ ExportedLog exportLog(const std::string& path);
 /// line that says why the file could not be read. Returns the exit status the
 /// file gives: 0 when all is well, 1 for problems, 2 for a file not read.
 int listProblems(const std::string& name, const ExportedLog& log, std::ostream& err);
-
-/// Flushes what a subcommand wrote to out: the exit status it ends with, 2
-/// (said on err) when the output could not be written.
-int finishOutput(const char* command, int status, std::ostream& out, std::ostream& err);
 
 }  // namespace trek

@@ -1,32 +1,148 @@
-// One log record as the export writes it, and the checks that find what is wrong with it.
+// One log record as the export writes it, and the checks that find what is wrong with it. The
+// shapes the entry itself writes (printable text, MM-DD-YYYY, eight digits, a point and one)
+// are read eight bytes at a time; any other bytes take the general way.
 #include "export/exported_record.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "console/cp437.h"
 #include "console/distance_text.h"
-#include "entry/trip_distance.h"
-#include "store/trip_table.h"
+#include "export/quick_miles.h"
+#include "export/short_copy.h"
+#include "store/log_record.h"
 
 namespace trek {
 namespace {
 
-template <size_t N>
-std::string_view field(const char (&bytes)[N]) {
-  return std::string_view(bytes, N);
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-/// The whole number of count digits from the start of text; -1 when one is not a digit.
-int digitsValue(std::string_view text, size_t count) {
-  int value = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (i >= text.size() || !isDigit(text[i])) return -1;
-    value = value * 10 + (text[i] - '0');
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+constexpr uint64_t kBlanks = kOnes * ' ';
+
+uint64_t eightBytes(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+/// Whether eight bytes are all printable ASCII, codes 32 to 126.
+bool printableWord(uint64_t w) {
+  const uint64_t del = w ^ (kOnes * 0x7F);
+  return ((w | ((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kHighBits) == 0;
+}
+
+bool printable(std::string_view text) {
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    if (!printableWord(eightBytes(text.data() + i))) return false;
   }
-  return value;
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c > 126) return false;
+  }
+  return true;
+}
+
+/// Whether eight bytes are all the digits 0 to 9.
+bool digitsWord(uint64_t w) {
+  return ((w & (kOnes * 0xF0)) | (((w + kOnes * 0x06) & (kOnes * 0xF0)) >> 4)) == kOnes * 0x33;
+}
+
+/// The whole number eight digit bytes make, first byte first.
+uint32_t digitsValue(uint64_t w) {
+  w -= kOnes * '0';
+  w = (w * 10) + (w >> 8);
+  w = (((w & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+       (((w >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+      32;
+  return static_cast<uint32_t>(w);
+}
+
+/// Whether all 74 bytes of a record are code 0.
+bool allCodeZero(const char* record) {
+  uint64_t any = 0;
+  for (int i = 0; i + 8 <= kRecordBytes; i += 8) any |= eightBytes(record + i);
+  any |= eightBytes(record + kRecordBytes - 8);
+  return any == 0;
+}
+
+/// The length of text without its trailing blanks.
+size_t withoutTrailingBlanks(std::string_view text) {
+  size_t n = text.size();
+  while (n >= 8 && eightBytes(text.data() + n - 8) == kBlanks) n -= 8;
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return n;
+}
+
+/// The exported text of a field at out, which has room for three bytes a
+/// byte of it; returns its end.
+char* putText(std::string_view field, char* out) {
+  if (printable(field)) return copyShort(out, field.data(), withoutTrailingBlanks(field));
+  char* end = putCp437AsUtf8(field, out);
+  // The glyphs' UTF-8 bytes are all 128 and above: codes below 32 and 127 are the field's own.
+  for (char* p = out; p != end; ++p) {
+    const auto code = static_cast<unsigned char>(*p);
+    if (code < 32 || code == 127) *p = ' ';
+  }
+  while (end != out && end[-1] == ' ') --end;
+  return end;
+}
+
+/// The exported reading of a field at out (room as putText); number says
+/// whether it is digits and a point.
+char* putReading(std::string_view field, char* out, bool& number) {
+  char* const start = out;
+  char* const end = putText(field, out);
+  std::string_view text(start, static_cast<size_t>(end - start));
+  const size_t first = std::min(text.find_first_not_of(' '), text.size());
+  text.remove_prefix(first);
+  const size_t point = text.find('.');
+  const size_t wholeEnd = point == std::string_view::npos ? text.size() : point;
+  const auto digitsOnly = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), isDigit);
+  };
+  number = !text.empty() && text != "." && digitsOnly(text.substr(0, wholeEnd)) &&
+           (point == std::string_view::npos || digitsOnly(text.substr(point + 1)));
+  if (!number) {
+    std::memmove(start, text.data(), text.size());
+    return start + text.size();
+  }
+  // Leading zeros go, but one stays before the point; a point with nothing after it goes.
+  size_t zeros = 0;
+  while (zeros < wholeEnd && text[zeros] == '0') ++zeros;
+  std::string plain = zeros == wholeEnd ? "0" : std::string(text.substr(zeros, wholeEnd - zeros));
+  if (point != std::string_view::npos && point + 1 < text.size()) {
+    plain += text.substr(point);
+  }
+  std::memcpy(start, plain.data(), plain.size());
+  return start + plain.size();
+}
+
+/// A reading of the shape the entry writes, eight digits, a point and one:
+/// its exported text at out and its value. False for any other field.
+bool putEntryReading(std::string_view field, char*& out, float& value) {
+  if (field.size() != 10 || field[8] != '.' || !isDigit(field[9])) return false;
+  const uint64_t w = eightBytes(field.data());
+  if (!digitsWord(w)) return false;
+  // The leading zeros: the digits that are 0, from the first byte on.
+  const uint64_t nonzero = ((w - kOnes * '0') + kOnes * 0x7F) & kHighBits;
+  const int zeros = nonzero == 0 ? 8 : __builtin_ctzll(nonzero) / 8;
+  if (zeros == 8) {
+    *out++ = '0';
+  } else {
+    std::memcpy(out, field.data() + zeros, 8);  // the eight bytes and the point are there
+    out += 8 - zeros;
+  }
+  *out++ = '.';
+  *out++ = field[9];
+  const uint64_t whole = uint64_t{digitsValue(w)} * 10 + static_cast<uint64_t>(field[9] - '0');
+  return quickValue(whole, 1, false, value);
 }
 
 int daysInMonth(int month, int year) {
@@ -35,105 +151,218 @@ int daysInMonth(int month, int year) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+/// Whether a date field is a calendar date MM-DD-YYYY; if so its YYYY-MM-DD at iso.
+bool isoDate(std::string_view field, char* iso) {
+  if (field.size() != 10 || field[2] != '-' || field[5] != '-') return false;
+  const auto digit = [&](size_t i) { return static_cast<unsigned>(field[i] - '0'); };
+  for (const size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (digit(i) > 9) return false;
+  }
+  const int month = static_cast<int>(digit(0) * 10 + digit(1));
+  const int day = static_cast<int>(digit(3) * 10 + digit(4));
+  const int year = static_cast<int>(digit(6) * 1000 + digit(7) * 100 + digit(8) * 10 + digit(9));
+  if (month < 1 || month > 12 || year < 1 || day < 1 || day > daysInMonth(month, year)) {
+    return false;
+  }
+  const char text[10] = {field[6], field[7], field[8], field[9], '-',
+                         field[0], field[1], '-',      field[3], field[4]};
+  std::memcpy(iso, text, sizeof text);
+  return true;
+}
+
+/// The number reader on a field: the quick way for the plain shapes, the
+/// reader itself for the rest.
+bool readField(std::string_view field, float& value) {
+  if (quickNumber(field, value)) return true;
+  return readNumber(std::string(field), value);
+}
+
+/// A reading's value as the entry takes it: one the number reader cannot
+/// take counts as 0.
+float readingValue(std::string_view field) {
+  float value = 0.0f;
+  return readField(field, value) ? value : 0.0f;
+}
+
+/// The export's plain decimal of a value at out; returns its end.
+char* putPlainMiles(float value, char* out) {
+  MilesDigits digits;
+  if (quickMilesDigits(value, digits)) return out + plainMilesDigits(digits, out);
+  std::string miles = formatMilesPlain(value);
+  if (miles[0] == ' ') miles.erase(0, 1);
+  const size_t sign = miles[0] == '-' ? 1 : 0;
+  if (miles[sign] == '.') miles.insert(sign, "0");
+  std::memcpy(out, miles.data(), miles.size());
+  return out + miles.size();
+}
+
+/// The distance the entry works out from two readings, as tripDistance does:
+/// a difference below the smallest normal 32-bit value, or beyond the 32-bit
+/// range, is none.
+float distanceBetween(float start, float end) {
+  const float difference = end - start;
+  if (std::fabs(difference) < std::numeric_limits<float>::min() || !std::isfinite(difference)) {
+    return 0.0f;
+  }
+  return difference;
+}
+
+/// The miles text the entry gives a distance, in the form the log file keeps
+/// it, as formatMiles and milesForLogFile make it: at out, returning its length.
+size_t loggedMiles(float distance, const MilesDigits* digits, char (&out)[kMilesTextRoom]) {
+  MilesDigits own;
+  size_t size;
+  if (digits != nullptr || quickMilesDigits(distance, own)) {
+    size = formatMilesDigits(digits != nullptr ? *digits : own, out);
+  } else {
+    const std::string text = formatMiles(distance);
+    size = std::min(text.size(), sizeof out);
+    std::memcpy(out, text.data(), size);
+  }
+  if (size <= static_cast<size_t>(kMilesField.width)) return size;
+  const std::string logged = milesForLogFile(std::string(out, size));
+  std::memcpy(out, logged.data(), logged.size());
+  return logged.size();
+}
+
+/// Whether a 10-byte field holds text padded with blanks, as the log file keeps it. Byte by
+/// byte: the text has just been written a byte at a time, and a wider read of it would wait.
+bool fieldHolds(std::string_view field, std::string_view text) {
+  if (text.size() > 10 || field.size() != 10) return false;
+  for (size_t i = 0; i < 10; ++i) {
+    if (field[i] != (i < text.size() ? text[i] : ' ')) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
-std::string exportedText(std::string_view field) {
-  std::string text;
-  text.reserve(field.size());
-  for (char c : field) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code == 127) {
-      text.push_back(' ');
-    } else if (code < 128) {
-      text.push_back(c);
-    } else {
-      text += toUtf8(cp437ToUnicode(code));
-    }
+void exportRecord(const char* record, int present, ExportedRecord& r) {
+  r.problems.clear();
+  if (present < kRecordBytes) {
+    r.problems.push_back("partial record: " + std::to_string(present) + " of " +
+                         std::to_string(kRecordBytes) + " bytes");
   }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  const RecordFields fields = decodeRecord(record);
+  char* const bytes = r.bytes_;
+  char* at = bytes;
+  const auto mark = [&](ExportedRecord::Text t) {
+    r.at_[t + 1] = static_cast<uint16_t>(at - bytes);
+  };
+  r.at_[0] = 0;
+  if (allCodeZero(record)) {
+    // A hole in the file, or the rest of a partial record: empty texts, no date, and the
+    // number reader's 0 for every figure, whose distance is 0 too.
+    r.dated = r.odometerStartIsNumber = r.odometerEndIsNumber = false;
+    for (const auto t : {ExportedRecord::kDestination, ExportedRecord::kDate,
+                         ExportedRecord::kStart, ExportedRecord::kEnd}) {
+      mark(t);
+    }
+    r.problems.push_back("date \"\" is not a calendar date");
+    *at++ = '0';
+    mark(ExportedRecord::kMiles);
+    return;
+  }
+  at = putText(fields.destination, at);
+  mark(ExportedRecord::kDestination);
+  r.dated = isoDate(fields.date, at);
+  if (r.dated) {
+    at += 10;
+    mark(ExportedRecord::kDate);
+  } else {
+    at = putText(fields.date, at);
+    mark(ExportedRecord::kDate);
+    r.problems.push_back("date " + quoted(r.date()) + " is not a calendar date");
+  }
+  float readings[2];
+  const std::string_view readingFields[2] = {fields.odometer1, fields.odometer2};
+  bool* const numbers[2] = {&r.odometerStartIsNumber, &r.odometerEndIsNumber};
+  for (int i = 0; i < 2; ++i) {
+    char* const start = at;
+    if (putEntryReading(readingFields[i], at, readings[i])) {
+      *numbers[i] = true;
+    } else {
+      at = putReading(readingFields[i], start, *numbers[i]);
+      readings[i] = readingValue(readingFields[i]);
+    }
+    mark(i == 0 ? ExportedRecord::kStart : ExportedRecord::kEnd);
+  }
+
+  // The miles as the number reader takes them, and their seven digits: most
+  // often those of the text itself.
+  float miles;
+  PlainNumber text;
+  const bool plain =
+      plainNumber(fields.miles, text) && quickValue(text.whole, text.places, text.negative, miles);
+  if (!plain && !readNumber(std::string(fields.miles), miles)) {
+    mark(ExportedRecord::kMiles);
+    r.problems.push_back("miles " + quoted(exportedText(fields.miles)) +
+                         " cannot be read as a number");
+    return;
+  }
+  MilesDigits digits;
+  const bool fromText = plain && textMilesDigits(text, miles, digits);
+  const bool quick = fromText || quickMilesDigits(miles, digits);
+  at = quick ? at + plainMilesDigits(digits, at) : putPlainMiles(miles, at);
+  mark(ExportedRecord::kMiles);
+
+  // The distance the entry gives these readings, as the log file holds it. A
+  // field that holds just that text reads as the same miles.
+  const float distance = distanceBetween(readings[0], readings[1]);
+  const bool same = quick && std::memcmp(&distance, &miles, sizeof miles) == 0;
+  // A field that formatMiles wrote, in plain notation, for the very value the readings give: its
+  // digits are those of the value, and it writes them as the field holds them.
+  if (same && fromText && text.formatted && digits.power - digits.count >= -7 &&
+      digits.power <= 7) {
+    return;
+  }
+  char logged[kMilesTextRoom];
+  const std::string_view expectedText(logged,
+                                      loggedMiles(distance, same ? &digits : nullptr, logged));
+  if (fieldHolds(fields.miles, expectedText)) return;
+  std::string expected;
+  exportedMiles(expectedText, expected);
+  if (expected != r.miles()) {
+    r.problems.push_back("miles " + std::string(r.miles()) + " differ from " + expected +
+                         ", the distance between the odometer readings");
+  }
+}
+
+ExportedRecord exportRecord(std::string_view bytes) {
+  char record[kRecordBytes + kCopySlack] = {};
+  const int present = static_cast<int>(std::min<size_t>(bytes.size(), kRecordBytes));
+  std::memcpy(record, bytes.data(), static_cast<size_t>(present));
+  completeRecord(record, present);
+  ExportedRecord r;
+  exportRecord(record, present, r);
+  return r;
+}
+
+std::string exportedText(std::string_view field) {
+  std::string text(3 * field.size(), '\0');
+  text.resize(static_cast<size_t>(putText(field, text.data()) - text.data()));
   return text;
 }
 
 bool calendarDate(std::string_view field, std::string& iso) {
-  if (field.size() != 10 || field[2] != '-' || field[5] != '-') return false;
-  const int month = digitsValue(field, 2);
-  const int day = digitsValue(field.substr(3), 2);
-  const int year = digitsValue(field.substr(6), 4);
-  if (month < 1 || month > 12 || year < 1 || day < 1 || day > daysInMonth(month, year)) {
-    return false;
-  }
-  iso = std::string(field.substr(6, 4)) + "-" + std::string(field.substr(0, 2)) + "-" +
-        std::string(field.substr(3, 2));
+  char text[10];
+  if (!isoDate(field, text)) return false;
+  iso.assign(text, sizeof text);
   return true;
 }
 
 std::string exportedReading(std::string_view field, bool& number) {
-  std::string text = exportedText(field);
-  const size_t start = text.find_first_not_of(' ');
-  text.erase(0, start == std::string::npos ? text.size() : start);
-  const size_t point = text.find('.');
-  const std::string whole = text.substr(0, point);
-  const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
-  const auto allDigits = [](const std::string& s) {
-    for (char c : s) {
-      if (!isDigit(c)) return false;
-    }
-    return true;
-  };
-  number = !(whole.empty() && fraction.empty()) && allDigits(whole) && allDigits(fraction);
-  if (!number) return text;
-  const size_t first = whole.find_first_not_of('0');
-  std::string plain = first == std::string::npos ? "0" : whole.substr(first);
-  if (!fraction.empty()) plain += "." + fraction;
-  return plain;
+  std::string text(3 * field.size(), '\0');
+  text.resize(static_cast<size_t>(putReading(field, text.data(), number) - text.data()));
+  return text;
 }
 
 bool exportedMiles(std::string_view field, std::string& miles) {
   float value = 0.0f;
-  if (!readNumber(std::string(field), value)) return false;
-  std::string text = formatMilesPlain(value);
-  if (text[0] == ' ') text.erase(0, 1);
-  const size_t digits = text[0] == '-' ? 1 : 0;
-  if (text[digits] == '.') text.insert(digits, "0");
-  miles = text;
+  if (!readField(field, value)) return false;
+  char text[kMilesTextRoom];
+  miles.assign(text, static_cast<size_t>(putPlainMiles(value, text) - text));
   return true;
-}
-
-ExportedRecord exportRecord(std::string_view bytes) {
-  LogRecord record{};  // bytes past the end of a partial record read as code 0
-  std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
-
-  ExportedRecord r;
-  if (bytes.size() < static_cast<size_t>(kRecordBytes)) {
-    r.problems.push_back("partial record: " + std::to_string(bytes.size()) + " of " +
-                         std::to_string(kRecordBytes) + " bytes");
-  }
-  r.destination = exportedText(field(record.destination));
-  r.dated = calendarDate(field(record.date), r.date);
-  if (!r.dated) {
-    r.date = exportedText(field(record.date));
-    r.problems.push_back("date " + quoted(r.date) + " is not a calendar date");
-  }
-  r.odometerStart = exportedReading(field(record.odometer1), r.odometerStartIsNumber);
-  r.odometerEnd = exportedReading(field(record.odometer2), r.odometerEndIsNumber);
-
-  if (!exportedMiles(field(record.miles), r.miles)) {
-    r.problems.push_back("miles " + quoted(exportedText(field(record.miles))) +
-                         " cannot be read as a number");
-    return r;
-  }
-  // The distance the entry gives these readings, as the log file holds it.
-  const TripDistance trip =
-      tripDistance(std::string(field(record.odometer1)), std::string(field(record.odometer2)));
-  std::string expected;
-  exportedMiles(milesForLogFile(trip.miles), expected);
-  if (expected != r.miles) {
-    r.problems.push_back("miles " + r.miles + " differ from " + expected +
-                         ", the distance between the odometer readings");
-  }
-  return r;
 }
 
 }  // namespace trek

@@ -2,23 +2,51 @@
 // it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace trek {
 
-struct ExportedRecord {
-  std::string date;  ///< "YYYY-MM-DD" when dated, otherwise the field's text
-  bool dated = false;
-  std::string destination;
-  std::string odometerStart;  ///< a plain decimal when the reading is a number, else its text
+/// A record as the export writes it. Its texts live in the record itself, so
+/// that one record reused for a whole log costs no allocation; a copy is a
+/// record of its own.
+class ExportedRecord {
+ public:
+  int64_t number = 0;  ///< its place in its file, from 1
+  bool dated = false;  ///< the date is a calendar date
   bool odometerStartIsNumber = false;
-  std::string odometerEnd;
   bool odometerEndIsNumber = false;
-  std::string miles;                  ///< a plain decimal; empty when the field cannot be read
   std::vector<std::string> problems;  ///< one line each: what is wrong with the record
+
+  /// "YYYY-MM-DD" when dated, otherwise the field's text.
+  std::string_view date() const { return text(kDate); }
+  std::string_view destination() const { return text(kDestination); }
+  /// A plain decimal when the reading is a number, else its text.
+  std::string_view odometerStart() const { return text(kStart); }
+  std::string_view odometerEnd() const { return text(kEnd); }
+  /// A plain decimal; empty when the field cannot be read.
+  std::string_view miles() const { return text(kMiles); }
+
+  /// The room the texts have: each field's text, at three bytes a character
+  /// beyond ASCII, and the longest plain miles.
+  static constexpr size_t kRoom = 34 * 3 + 3 * 10 * 3 + 64;
+
+ private:
+  friend void exportRecord(const char* record, int present, ExportedRecord& r);
+  enum Text { kDestination, kDate, kStart, kEnd, kMiles, kTexts };
+  std::string_view text(Text t) const {
+    return {bytes_ + at_[t], static_cast<size_t>(at_[t + 1] - at_[t])};
+  }
+  char bytes_[kRoom + 16] = {};   ///< and room for a copy to go past the last text
+  uint16_t at_[kTexts + 1] = {};  ///< where each text starts; the last one's end after it
 };
+
+/// Fills r from the 74 bytes at record, of which the first `present` are in
+/// the file (74 but for a partial last record, whose other bytes read as
+/// code 0). r.number is left as it is.
+void exportRecord(const char* record, int present, ExportedRecord& r);
 
 /// The record from its 74 bytes; a partial record is given with fewer, and
 /// the rest reads as code 0, as the program loads it.

@@ -107,5 +107,25 @@ TEST(ExportedRecord, MilesAsTheReportAddsThemInPlainDecimal) {
   }
 }
 
+TEST(ExportedRecord, HolesAndControlCodesAreEmptyTextsAndNoMiles) {
+  // A hole in a sparse file is all code 0, a record of control codes reads the same way: every
+  // text empty, no date, the readings no numbers, and the number reader's 0 as the miles, which
+  // is also the distance between two readings of 0.
+  for (const std::string& bytes :
+       {std::string(74, '\0'), std::string(74, '\x01'), std::string(30, '\0'),
+        std::string(10, '\x7f') + std::string(64, '\0')}) {
+    const ExportedRecord r = exportRecord(bytes);
+    EXPECT_EQ(r.destination(), "");
+    EXPECT_EQ(r.date(), "");
+    EXPECT_FALSE(r.dated);
+    EXPECT_EQ(r.odometerStart(), "");
+    EXPECT_FALSE(r.odometerStartIsNumber);
+    EXPECT_EQ(r.odometerEnd(), "");
+    EXPECT_EQ(r.miles(), "0");
+    EXPECT_EQ(r.problems.back(), "date \"\" is not a calendar date");
+    EXPECT_EQ(r.problems.size(), bytes.size() < 74 ? 2u : 1u);
+  }
+}
+
 }  // namespace
 }  // namespace trek

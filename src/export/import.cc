@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "export/csv_reader.h"
+#include "export/export.h"
 #include "export/exported_log.h"
 #include "export/imported_trip.h"
 #include "export/log_swap.h"

@@ -65,12 +65,9 @@ std::string typedTrip(std::mt19937& random) {
       int code = kind == 0 ? ' ' : kind == 1 ? pick(128, 255) : pick(33, 126);
       name.push_back(static_cast<char>(code));
     }
-    // An apostrophe before = + - or @ at the start is what an export puts before a formula
-    // sign, and the import takes it for that: such a name cannot come back as it was typed.
-    if (name.size() >= 2 && name[0] == '\'' &&
-        std::string("=+-@").find(name[1]) != std::string::npos) {
-      name.clear();
-    }
+    // Now and then one that starts with an apostrophe before a formula sign, which the export
+    // writes with a second one, so that the import's taking one away gives it back as typed.
+    if (name.size() >= 2 && pick(0, 5) == 0) name.replace(0, 2, pick(0, 1) ? "'=" : "'@");
   }
   char date[9];
   std::snprintf(date, sizeof date, "%02d%02d%04d", pick(1, 12), pick(1, 31), pick(1000, 9999));

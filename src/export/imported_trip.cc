@@ -142,8 +142,13 @@ std::string readingField(std::string_view cell) {
 }  // namespace
 
 std::string_view withoutFormulaGuard(std::string_view cell) {
+  // The export's apostrophe stands before a formula sign, or before an apostrophe that was
+  // typed before one.
+  const auto formulaSign = [](std::string_view text) {
+    return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+  };
   if (cell.size() >= 2 && cell[0] == '\'' &&
-      std::string_view("=+-@\t\r").find(cell[1]) != std::string_view::npos) {
+      (formulaSign(cell.substr(1)) || (cell[1] == '\'' && formulaSign(cell.substr(2))))) {
     return cell.substr(1);
   }
   return cell;

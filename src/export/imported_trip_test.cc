@@ -249,7 +249,7 @@ TEST(ImportedTrip, TheApostropheBeforeAFormulaSignGoes) {
       {"'\tx", "\tx"},
       {"'\rx", "\rx"},
       {"'Tis the Inn", "'Tis the Inn"},
-      {"''=x", "''=x"},
+      {"''=x", "'=x"},  // an apostrophe typed before a formula sign, as the export writes it
       {"'", "'"},
       {"=x", "=x"},
       {"", ""},

@@ -6,15 +6,11 @@
 #include "console/distance_text.h"
 #include "entry/trip_distance.h"
 #include "export/exported_record.h"
+#include "store/log_record.h"
 #include "store/trip_table.h"
 
 namespace trek {
 namespace {
-
-template <size_t N>
-std::string_view field(const char (&bytes)[N]) {
-  return std::string_view(bytes, N);
-}
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -72,9 +68,19 @@ void LogFindings::record(std::string_view bytes) {
     previousEndIsNumber_ = false;
     return;
   }
-  LogRecord raw;
-  std::memcpy(&raw, bytes.data(), sizeof raw);
-  const ExportedRecord r = exportRecord(bytes);
+  const RecordFields raw = decodeRecord(bytes.data());
+  const ExportedRecord exported = exportRecord(bytes);
+  // The record's texts as the findings quote them.
+  struct {
+    bool dated, odometerStartIsNumber, odometerEndIsNumber;
+    std::string date, destination, odometerStart, odometerEnd;
+  } const r{exported.dated,
+            exported.odometerStartIsNumber,
+            exported.odometerEndIsNumber,
+            std::string(exported.date()),
+            std::string(exported.destination()),
+            std::string(exported.odometerStart()),
+            std::string(exported.odometerEnd())};
 
   if (r.dated) {
     if (!lastDate_.empty() && r.date < lastDate_) {
@@ -120,11 +126,11 @@ void LogFindings::record(std::string_view bytes) {
   previousEnd_ = r.odometerEnd;
 
   // The miles text Add Records gives these readings, as a save writes it into the log.
-  std::string expected = milesForLogFile(
-      tripDistance(std::string(field(raw.odometer1)), std::string(field(raw.odometer2))).miles);
-  expected.resize(sizeof raw.miles, ' ');
-  if (field(raw.miles) != expected) {
-    find("miles", "miles " + shown(field(raw.miles)) + " are not " + shown(expected) +
+  std::string expected =
+      milesForLogFile(tripDistance(std::string(raw.odometer1), std::string(raw.odometer2)).miles);
+  expected.resize(raw.miles.size(), ' ');
+  if (raw.miles != expected) {
+    find("miles", "miles " + shown(raw.miles) + " are not " + shown(expected) +
                       ", what Add Records works out from the readings");
   }
 

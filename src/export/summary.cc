@@ -2,128 +2,139 @@
 #include "export/summary.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
+#include "console/utf8.h"
 #include "export/business_share.h"
-#include "export/decimal.h"
-#include "export/exported_log.h"
+#include "export/export.h"
+#include "export/output_file.h"
 #include "export/text_formats.h"
+#include "store/log_names.h"
 
 namespace trek {
 
 const char* const kSummaryHelp =
-    "Usage: trekwise summary [--year YYYY] [--rate [YYYY-MM:]AMOUNT ...] [--csv]\n"
+    "Usage: trekwise summary [--year YYYY] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+    "                        [--rate [YYYY-MM:]AMOUNT ...] [--csv] [--raw]\n"
+    "                        [--xlsx | --pdf] [-o FILE]\n"
     "\n"
     "Adds up the trips of the logs in the current folder (MILEAGE.001 to MILEAGE.012\n"
     "and MILEAGE.TRK, those present) by the month of their date (undated when it is\n"
     "not a calendar date), by destination, largest first, and in total.\n"
     "  --year YYYY            only the trips dated in that year\n"
-    "  --rate AMOUNT          the amount at AMOUNT a mile, an exact decimal (0.655)\n"
+    "  --from YYYY-MM-DD      only the trips from that day on\n"
+    "  --to YYYY-MM-DD        only the trips up to that day, that day included;\n"
+    "                         undated trips are left out whenever a period is given\n"
+    "  --rate AMOUNT          the amount at AMOUNT a mile, an exact decimal (0.655),\n"
+    "                         for every month and in total\n"
     "  --rate YYYY-MM:AMOUNT  a rate for the trips from that month on, once for each\n"
     "                         change; a plain AMOUNT applies from the start\n"
     "  --csv                  CSV with the header group,key,trips,miles,amount\n"
-    "\n"
-    "When every reading is a number and the odometer never runs backwards, the\n"
-    "summary ends with the odometer's first start and last end, the miles driven\n"
-    "and the business share: the miles between each trip's readings over the miles\n"
-    "driven; otherwise with why the share cannot be worked out.\n"
+    "  --raw                  CSV texts exactly as they are; otherwise a text that\n"
+    "                         starts with =, +, -, @, a tab or a CR gets a leading\n"
+    "                         apostrophe, so a spreadsheet keeps it text\n"
+    "  --xlsx, --pdf          a workbook or a PDF file, where the build has them\n"
+    "  -o, --output FILE      write to FILE instead of standard output; never into\n"
+    "                         a log, and a file that exists is replaced only whole\n"
+    "  -h, --help             this text\n"
     "\n"
     "The miles are added exactly, in decimal, from the distances the export writes;\n"
     "the total can differ in its last digits from the printed report's, which adds\n"
-    "in 32-bit floating point. Miles are shown with one decimal and the amount with\n"
-    "two, rounded half away from zero. Problems go to standard error as\n"
-    "FILE:RECORD: what. Exit status: 0; 1 for problems or a month without a rate; 2\n"
-    "for a log that cannot be read or a wrong argument.\n"
+    "in 32-bit floating point. Each month's amount is its miles at its rate; the\n"
+    "total amount is the sum of the exact month amounts, rounded once. Miles are\n"
+    "shown with one decimal and amounts with two, rounded half away from zero; the\n"
+    "CSV holds the exact figures but for the total amount. When every reading of\n"
+    "the period is a number, the summary ends with the odometer's first start and\n"
+    "last end, the miles driven in all and the business share: the miles between\n"
+    "each trip's readings over the miles driven; otherwise with why the share\n"
+    "cannot be worked out. Problems go to standard\n"
+    "error as FILE:RECORD: what. Exit status: 0; 1 for problems or a month without\n"
+    "a rate; 2 for a log that cannot be read or a wrong argument.\n"
     "\n"
-    "Example: trekwise summary --year 2024 --rate 0.655 --rate 2024-07:0.67\n";
+    "Examples:\n"
+    "  trekwise summary --year 2024 --rate 0.655 --rate 2024-07:0.67\n"
+    "  trekwise summary --from 2024-04-06 --to 2025-04-05 --rate 0.45 --csv -o y.csv\n"
+    "  trekwise summary --csv --raw | python3 import.py\n"
+    "  trekwise summary --year 2024 --pdf -o 2024.pdf   (in a build that makes PDF)\n"
+    "  trekwise summary --year 2024 --xlsx -o 2024.xlsx (in one that makes workbooks)\n";
 
 namespace {
 
-struct Rate {
-  std::string from;  ///< "YYYY-MM", or empty for a rate from the start
-  Decimal amount;
-};
-
-struct Options {
-  std::string year;  ///< empty for every year
-  std::vector<Rate> rates;
-  bool csv = false;
-  bool help = false;
-};
-
 struct Group {
-  int trips = 0;
-  Decimal miles;
+  int64_t trips = 0;
+  ExactSum miles;
 };
 
-bool allDigits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool isYear(std::string_view text) { return text.size() == 4 && allDigits(text) && text != "0000"; }
-
-bool isMonth(std::string_view text) {
-  if (text.size() != 7 || text[4] != '-' || !isYear(text.substr(0, 4))) return false;
-  const std::string_view mm = text.substr(5);
-  return allDigits(mm) && mm >= "01" && mm <= "12";
-}
-
-/// Reads "AMOUNT" or "YYYY-MM:AMOUNT"; false for anything else.
-bool parseRate(const std::string& text, Rate& rate) {
-  const size_t colon = text.find(':');
-  const std::string amount = colon == std::string::npos ? text : text.substr(colon + 1);
-  rate.from = colon == std::string::npos ? "" : text.substr(0, colon);
-  if (colon != std::string::npos && !isMonth(rate.from)) return false;
-  return !amount.empty() && amount[0] != '-' && Decimal::parse(amount, rate.amount);
-}
-
-/// The options, or a line on err and false for a wrong argument.
-bool parseOptions(const std::vector<std::string>& args, Options& options, std::ostream& err) {
-  const auto wrong = [&](const std::string& why) {
-    err << "trekwise: summary: " << why << " (see trekwise summary --help)\n";
-    return false;
-  };
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::string value;
-    const size_t equals = name.find('=');
-    const bool inlineValue = name.rfind("--", 0) == 0 && equals != std::string::npos;
-    if (inlineValue) {
-      value = name.substr(equals + 1);
-      name.resize(equals);
-    }
-    if (name == "--year" || name == "--rate") {
-      if (!inlineValue) {
-        if (i + 1 == args.size()) return wrong(name + " needs a value");
-        value = args[++i];
+/// Groups by their texts, looked up by the text of a record without making a string for it:
+/// open addressing over a table of a power of two slots, at most half of them taken.
+class GroupsByText {
+ public:
+  Group& operator[](std::string_view text) {
+    if (2 * (groups_.size() + 1) > slots_.size()) grow();
+    const uint64_t hash = hashOf(text);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const uint32_t taken = slots_[i];
+      if (taken == kFree) {
+        slots_[i] = static_cast<uint32_t>(groups_.size());
+        groups_.push_back({std::string(text), hash, Group{}});
+        return groups_.back().group;
       }
-      if (name == "--year") {
-        if (!isYear(value)) return wrong("--year " + value + " is not a year YYYY");
-        if (!options.year.empty()) return wrong("--year is given twice");
-        options.year = value;
-        continue;
-      }
-      Rate rate;
-      if (!parseRate(value, rate)) {
-        return wrong("--rate " + value + " is not AMOUNT or YYYY-MM:AMOUNT");
-      }
-      for (const Rate& r : options.rates) {
-        if (r.from == rate.from)
-          return wrong("two rates from " + (rate.from.empty() ? "the start" : rate.from));
-      }
-      options.rates.push_back(rate);
-    } else if (name == "--csv" && !inlineValue) {
-      options.csv = true;
-    } else if (name == "--help" && !inlineValue) {
-      options.help = true;
-    } else {
-      return wrong("unknown argument " + args[i]);
+      Entry& e = groups_[taken];
+      if (e.hash == hash && e.text == text) return e.group;
     }
   }
-  std::sort(options.rates.begin(), options.rates.end(),
-            [](const Rate& a, const Rate& b) { return a.from < b.from; });
-  return true;
-}
+  template <typename Each>
+  void forEach(Each each) const {
+    for (const Entry& e : groups_) each(e.text, e.group);
+  }
+
+ private:
+  struct Entry {
+    std::string text;
+    uint64_t hash;
+    Group group;
+  };
+  static constexpr uint32_t kFree = 0xFFFFFFFF;
+
+  /// Eight bytes at a time, each mixed in by multiplications and a rotation, and the whole
+  /// finished so that every bit of it reaches the low bits the slots are chosen by.
+  static uint64_t hashOf(std::string_view text) {
+    const auto mix = [](uint64_t h, uint64_t w) {
+      h ^= w * 0x87C37B91114253D5u;
+      return ((h << 31) | (h >> 33)) * 0x4CF5AD432745937Fu;
+    };
+    uint64_t h = 0x9E3779B97F4A7C15u ^ text.size();
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, text.data() + i, sizeof w);
+      h = mix(h, w);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, text.data() + i, text.size() - i);
+    h = mix(h, tail);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53u;
+    return h ^ (h >> 33);
+  }
+  void grow() {
+    std::vector<uint32_t> slots(std::max<size_t>(64, 2 * slots_.size()), kFree);
+    const size_t mask = slots.size() - 1;
+    for (uint32_t g = 0; g < groups_.size(); ++g) {
+      size_t i = groups_[g].hash & mask;
+      while (slots[i] != kFree) i = (i + 1) & mask;
+      slots[i] = g;
+    }
+    slots_.swap(slots);
+  }
+
+  std::vector<Entry> groups_;
+  std::vector<uint32_t> slots_;
+};
 
 /// The rate for the trips of a month key ("YYYY-MM" or "undated"): the one
 /// from the latest month not after it; undated trips take only a rate from
@@ -134,6 +145,24 @@ const Rate* rateFor(const std::string& key, const std::vector<Rate>& rates) {
     if (r.from.empty() || (key != "undated" && r.from <= key)) found = &r;
   }
   return found;
+}
+
+/// Whether a trip is in the period the options ask for.
+bool inPeriod(const ExportedRecord& r, const SummaryOptions& options) {
+  if (!options.period()) return true;
+  if (!r.dated) return false;
+  if (!options.year.empty() && r.date().compare(0, 4, options.year) != 0) return false;
+  if (!options.from.empty() && r.date() < options.from) return false;
+  if (!options.to.empty() && r.date() > options.to) return false;
+  return true;
+}
+
+SummaryRow rowOf(const std::string& key, const Group& g) {
+  SummaryRow row;
+  row.key = key;
+  row.trips = g.trips;
+  row.miles = g.miles.value();
+  return row;
 }
 
 /// The characters of UTF-8 text, for lining up columns.
@@ -150,7 +179,7 @@ class Table {
     rows_.push_back({std::move(key), std::move(columns)});
   }
   void gap() { rows_.push_back({}); }
-  void write(std::ostream& out) const {
+  void write(std::string& out) const {
     size_t keyWidth = 0;
     std::vector<size_t> widths;
     for (const Row& r : rows_) {
@@ -167,7 +196,9 @@ class Table {
         line.append(2 + widths[i] - characters(r.columns[i]), ' ');
         line += r.columns[i];
       }
-      out << line << '\n';
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out += line;
+      out += '\n';
     }
   }
 
@@ -179,145 +210,158 @@ class Table {
   std::vector<Row> rows_;
 };
 
-/// The logs a summary reads, those present, in the order of their months.
-constexpr const char* kLogNames[] = {"MILEAGE.001", "MILEAGE.002", "MILEAGE.003", "MILEAGE.004",
-                                     "MILEAGE.005", "MILEAGE.006", "MILEAGE.007", "MILEAGE.008",
-                                     "MILEAGE.009", "MILEAGE.010", "MILEAGE.011", "MILEAGE.012",
-                                     "MILEAGE.TRK"};
-
-struct Sums {
-  std::map<std::string, Group> months;  ///< "undated" sorts after every YYYY-MM
-  std::map<std::string, Group> destinations;
-  Group total;
-  std::vector<ShareTrip> shareTrips;  ///< the trips kept, in the order they are read
-};
-
-/// Adds up the trips of the logs the options keep; lists the logs' problems.
-/// Returns the exit status they give.
-int addUpLogs(const Options& options, Sums& sums, std::ostream& err) {
-  int status = 0;
-  for (const char* name : kLogNames) {
-    const ExportedLog log = exportLog(name);
-    if (log.missing) continue;
-    status = std::max(status, listProblems(name, log, err));
-    for (const ExportedRecord& r : log.records) {
-      if (!options.year.empty() && (!r.dated || r.date.compare(0, 4, options.year) != 0)) continue;
-      sums.shareTrips.push_back(shareTrip(name, &r - log.records.data() + 1, r));
-      Decimal miles;  // a distance that cannot be read adds nothing, as in the report
-      if (!r.miles.empty()) Decimal::parse(r.miles, miles);
-      for (Group* g : {&sums.months[r.dated ? r.date.substr(0, 7) : "undated"],
-                       &sums.destinations[r.destination], &sums.total}) {
-        ++g->trips;
-        g->miles += miles;
-      }
-    }
-  }
-  return status;
-}
-
-/// Each month's miles at its rate, rounded to hundredths at the end; months
-/// without a rate are said on err and left out (status 1).
-int amountAtRates(const Sums& sums, const std::vector<Rate>& rates, std::string& amountText,
-                  std::ostream& err) {
-  int status = 0;
-  Decimal amount;
-  for (const auto& [key, g] : sums.months) {
-    if (const Rate* rate = rateFor(key, rates)) {
-      amount += g.miles * rate->amount;
-    } else {
-      err << "trekwise: summary: no rate applies to the trips of " << key
-          << "; the amount leaves them out\n";
-      status = 1;
-    }
-  }
-  amountText = amount.rounded(2);
-  return status;
-}
-
-void writeCsv(const Sums& sums, const std::vector<std::pair<std::string, Group>>& byMiles,
-              const std::string& amountText, std::ostream& out) {
-  const auto row = [&](const char* group, const std::string& key, const Group& g,
-                       const std::string& amountField) {
-    out << group << ',' << csvField(key) << ',' << g.trips << ',' << g.miles.text() << ','
-        << amountField << "\r\n";
+void writeCsv(const SummaryTables& t, bool raw, std::string& out) {
+  const auto row = [&](const char* group, const SummaryRow& r, const std::string& amount) {
+    out += group;
+    out += ',';
+    out += csvTextField(r.key, raw);
+    out += ',' + std::to_string(r.trips) + ',' + r.miles.text() + ',' + amount + "\r\n";
   };
-  out << "group,key,trips,miles,amount\r\n";
-  for (const auto& [key, g] : sums.months) row("month", key, g, "");
-  for (const auto& [key, g] : byMiles) row("destination", key, g, "");
-  row("total", "", sums.total, amountText);
-  out << shareCsv(businessShare(sums.shareTrips));
+  out += "group,key,trips,miles,amount\r\n";
+  for (const SummaryRow& r : t.months) row("month", r, r.rated ? r.amount.text() : "");
+  for (const SummaryRow& r : t.destinations) row("destination", r, "");
+  row("total", t.total, t.total.rated ? t.total.amount.rounded(2) : "");
+  out += shareCsv(businessShare(t.shareTrips));
 }
 
-void writeText(const Sums& sums, const std::vector<std::pair<std::string, Group>>& byMiles,
-               const std::string& amountText, std::ostream& out) {
+void writeText(const SummaryTables& t, std::string& out) {
+  const bool rated = t.total.rated;
   Table table;
-  const auto row = [&](const std::string& key, const Group& g) {
-    table.row(key, {std::to_string(g.trips), g.miles.rounded(1)});
-  };
-  table.row("Month", {"Trips", "Miles"});
-  for (const auto& [key, g] : sums.months) row(key, g);
+  table.row("Month", rated ? std::vector<std::string>{"Trips", "Miles", "Amount"}
+                           : std::vector<std::string>{"Trips", "Miles"});
+  for (const SummaryRow& r : t.months) {
+    std::vector<std::string> columns = {std::to_string(r.trips), r.miles.rounded(1)};
+    if (rated) columns.push_back(r.rated ? r.amount.rounded(2) : "");
+    table.row(r.key, columns);
+  }
   table.gap();
   table.row("Destination", {"Trips", "Miles"});
-  for (const auto& [key, g] : byMiles) row(key, g);
+  for (const SummaryRow& r : t.destinations) {
+    table.row(r.key, {std::to_string(r.trips), r.miles.rounded(1)});
+  }
   table.gap();
-  row("Total", sums.total);
-  if (!amountText.empty()) table.row("Amount", {"", amountText});
+  table.row("Total", {std::to_string(t.total.trips), t.total.miles.rounded(1)});
+  if (rated) table.row("Amount", {"", "", t.total.amount.rounded(2)});
   table.write(out);
-  out << shareText(businessShare(sums.shareTrips));
+  out += shareText(businessShare(t.shareTrips));
 }
 
 }  // namespace
 
+void summarize(const SummaryOptions& options, SummaryTables& tables, ProblemLines& problems) {
+  std::map<std::string, Group> months;  // "undated" sorts after every YYYY-MM
+  GroupsByText destinations;
+  Group total;
+  std::string monthKey;  // the month of the trip before, and its group: most logs run in order
+  Group* month = nullptr;
+  std::vector<ShareTrip> shareTrips;
+  const std::vector<std::string> names = monthLogNames();
+  readLogs(names, true, problems, [&](size_t name, const ExportedRecord& r) {
+    if (!inPeriod(r, options)) return true;
+    shareTrips.push_back(shareTrip(names[name], r.number, r));
+    const std::string_view key = r.dated ? r.date().substr(0, 7) : "undated";
+    if (month == nullptr || key != monthKey) {
+      monthKey = key;
+      month = &months[monthKey];
+    }
+    Group& destination = destinations[r.destination()];
+    // A distance that cannot be read adds nothing, as in the printed report.
+    ExactSum miles;
+    if (!r.miles().empty()) miles.add(r.miles());
+    for (Group* g : {month, &destination, &total}) {
+      ++g->trips;
+      g->miles += miles;
+    }
+    return true;
+  });
+
+  tables = SummaryTables{};
+  tables.shareTrips = std::move(shareTrips);
+  for (const auto& [key, g] : months) tables.months.push_back(rowOf(key, g));
+  destinations.forEach([&](const std::string& key, const Group& g) {
+    tables.destinations.push_back(rowOf(key, g));
+  });
+  std::sort(tables.destinations.begin(), tables.destinations.end(),
+            [](const SummaryRow& a, const SummaryRow& b) {
+              if (a.miles != b.miles) return a.miles > b.miles;
+              return a.key < b.key;
+            });
+  tables.total = rowOf("", total);
+  if (options.rates.empty()) return;
+  tables.total.rated = true;
+  for (SummaryRow& m : tables.months) {
+    if (const Rate* rate = rateFor(m.key, options.rates)) {
+      m.rated = true;
+      m.amount = m.miles * rate->amount;
+      tables.total.amount += m.amount;
+    } else {
+      tables.unrated.push_back(m.key);
+      problems.line("trekwise: summary: no rate applies to the trips of " + m.key +
+                        "; the amount leaves them out",
+                    1);
+    }
+  }
+}
+
 int runSummary(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Options options;
-  if (!parseOptions(args, options, err)) return 2;
+  SummaryOptions options;
+  if (!parseSummaryOptions(args, options, err)) return 2;
   if (options.help) {
     out << kSummaryHelp;
-    return 0;
+    return finishOutput("summary", 0, out, err);
   }
-  Sums sums;
-  int status = addUpLogs(options, sums, err);
-  std::string amountText;  // empty without a rate
-  if (!options.rates.empty()) {
-    status = std::max(status, amountAtRates(sums, options.rates, amountText, err));
+  if (wantsOfficeOutput(options.office)) return officeOutput(options.office, err);
+
+  OutputFile file;
+  if (!options.output.empty()) {
+    std::string whyNot;
+    if (!file.open(options.output, monthLogNames(), whyNot)) {
+      err << "trekwise: summary: " << whyNot << '\n';
+      return 2;
+    }
   }
-  // The largest first; equal miles keep the order of their names.
-  std::vector<std::pair<std::string, Group>> byMiles(sums.destinations.begin(),
-                                                     sums.destinations.end());
-  std::stable_sort(byMiles.begin(), byMiles.end(),
-                   [](const auto& a, const auto& b) { return a.second.miles > b.second.miles; });
+  SummaryTables tables;
+  int status = 0;
+  {
+    ProblemLines problems(err);
+    summarize(options, tables, problems);
+    status = problems.status();
+  }
+  std::string text;
   if (options.csv) {
-    writeCsv(sums, byMiles, amountText, out);
+    writeCsv(tables, options.raw, text);
   } else {
-    writeText(sums, byMiles, amountText, out);
+    writeText(tables, text);
   }
-  return finishOutput("summary", status, out, err);
+  std::ostream& sink = options.output.empty() ? out : file.stream();
+  sink.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (options.output.empty()) return finishOutput("summary", status, out, err);
+  std::string whyNot;
+  if (!file.commit(whyNot)) {
+    err << "trekwise: summary: the output could not be written to " << shownName(options.output)
+        << ": " << whyNot << '\n';
+    return 2;
+  }
+  return status;
 }
 
 bool summaryFigures(const std::vector<std::string>& args, SummaryFigures& figures,
                     std::ostream& err) {
-  Options options;
-  if (!parseOptions(args, options, err)) return false;
-  Sums sums;
-  figures.status = addUpLogs(options, sums, err);
-  if (!options.rates.empty()) {
-    figures.status =
-        std::max(figures.status, amountAtRates(sums, options.rates, figures.amount, err));
+  SummaryOptions options;
+  if (!parseSummaryOptions(args, options, err)) return false;
+  SummaryTables tables;
+  {
+    ProblemLines problems(err);
+    summarize(options, tables, problems);
+    figures.status = problems.status();
   }
-  const auto line = [&](const std::string& key, const Group& g) {
-    return SummaryLine{key, g.trips, g.miles, false, Decimal()};
+  const auto line = [](const std::string& key, const SummaryRow& r) {
+    return SummaryLine{key, static_cast<int>(r.trips), r.miles, r.rated, r.amount};
   };
-  for (const auto& [key, g] : sums.months) {
-    figures.months.push_back(line(key, g));
-    if (const Rate* rate = rateFor(key, options.rates)) {
-      figures.months.back().rated = true;
-      figures.months.back().amount = g.miles * rate->amount;
-    }
-  }
-  for (const auto& [key, g] : sums.destinations) figures.destinations.push_back(line(key, g));
-  std::stable_sort(figures.destinations.begin(), figures.destinations.end(),
-                   [](const SummaryLine& a, const SummaryLine& b) { return a.miles > b.miles; });
-  figures.total = line("Total", sums.total);
+  for (const SummaryRow& r : tables.months) figures.months.push_back(line(r.key, r));
+  for (const SummaryRow& r : tables.destinations) figures.destinations.push_back(line(r.key, r));
+  figures.total = line("Total", tables.total);
+  figures.amount = tables.total.rated ? tables.total.amount.rounded(2) : "";
   return true;
 }
 

@@ -1,75 +1,140 @@
 // Fields of CSV and strings of JSON.
 #include "export/text_formats.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
+
+#include "console/utf8.h"
 
 namespace trek {
 namespace {
 
-/// The length of the well-formed UTF-8 sequence at the start of text, or 0.
-size_t utf8Length(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  size_t length;
-  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
+/// text between quotes, after prefix, its quotes doubled.
+char* putQuoted(char* out, std::string_view prefix, std::string_view text) {
+  *out++ = '"';
+  std::memcpy(out, prefix.data(), prefix.size());
+  out += prefix.size();
+  for (const char c : text) {
+    if (c == '"') *out++ = '"';
+    *out++ = c;
   }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  *out++ = '"';
+  return out;
+}
+
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+/// Whether any of eight bytes is c.
+bool holds(uint64_t w, char c) {
+  const uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+  return ((x - kOnes) & ~x & kHighBits) != 0;
+}
+
+/// Whether a CSV field must be quoted: whether it holds a comma, a quote, a CR or an LF.
+/// Eight bytes at a time: most texts hold none.
+bool needsQuotes(std::string_view text) {
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, sizeof w);
+    if (holds(w, ',') || holds(w, '"') || holds(w, '\r') || holds(w, '\n')) return true;
   }
-  return length;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
+/// Whether text is only bytes a JSON string holds as they are: printable
+/// ASCII but for the quote and the backslash.
+bool plainJson(std::string_view text) {
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code >= 0x80 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+template <typename Put>
+std::string made(size_t room, Put put) {
+  std::string text(room, '\0');
+  text.resize(static_cast<size_t>(put(text.data()) - text.data()));
+  return text;
 }
 
 }  // namespace
 
-std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string field = "\"";
-  for (char c : text) {
-    if (c == '"') field.push_back('"');
-    field.push_back(c);
-  }
-  field.push_back('"');
-  return field;
+char* putCsvField(char* out, std::string_view text) {
+  if (needsQuotes(text)) return putQuoted(out, "", text);
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
-std::string jsonString(std::string_view text) {
-  std::string out = "\"";
+bool startsLikeFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+}
+
+char* putCsvTextField(char* out, std::string_view text, bool raw) {
+  // A text that starts with an apostrophe before such a character gets one more, so that the
+  // apostrophe typed survives a spreadsheet and an import, which take the first one away.
+  const bool typedApostrophe =
+      text.size() > 1 && text[0] == '\'' && startsLikeFormula(text.substr(1));
+  if (!raw && (startsLikeFormula(text) || typedApostrophe)) return putQuoted(out, "'", text);
+  return putCsvField(out, text);
+}
+
+char* putJsonString(char* out, std::string_view text) {
+  *out++ = '"';
+  if (plainJson(text)) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+    *out++ = '"';
+    return out;
+  }
   for (size_t i = 0; i < text.size();) {
     const char c = text[i];
     const auto code = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
+      *out++ = '\\';
+      *out++ = c;
     } else if (code < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", code);
-      out += escape;
+      static constexpr char kHex[] = "0123456789abcdef";
+      const char escape[] = {'\\', 'u', '0', '0', kHex[code >> 4], kHex[code & 15]};
+      std::memcpy(out, escape, sizeof escape);
+      out += sizeof escape;
     } else if (code >= 0x80) {
       const size_t length = utf8Length(text.substr(i));
-      out += length == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(i, length);
-      i += length == 0 ? 1 : length;
+      if (length == 0) {
+        std::memcpy(out, "\xEF\xBF\xBD", 3);  // U+FFFD in place of a byte that is not UTF-8
+        out += 3;
+        ++i;
+      } else {
+        std::memcpy(out, text.data() + i, length);
+        out += length;
+        i += length;
+      }
       continue;
     } else {
-      out += c;
+      *out++ = c;
     }
     ++i;
   }
-  out += '"';
+  *out++ = '"';
   return out;
+}
+
+std::string csvField(std::string_view text) {
+  return made(csvRoom(text.size()), [&](char* out) { return putCsvField(out, text); });
+}
+
+std::string csvTextField(std::string_view text, bool raw) {
+  return made(csvRoom(text.size()), [&](char* out) { return putCsvTextField(out, text, raw); });
+}
+
+std::string jsonString(std::string_view text) {
+  return made(jsonRoom(text.size()), [&](char* out) { return putJsonString(out, text); });
 }
 
 }  // namespace trek

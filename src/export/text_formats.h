@@ -1,6 +1,7 @@
 // Fields of CSV and strings of JSON, for what the export and the summary write.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,25 @@ namespace trek {
 /// quote, a CR or an LF; otherwise as it is.
 std::string csvField(std::string_view text);
 
+/// Whether a spreadsheet would take a text cell for a formula or a command:
+/// it starts with =, +, -, @, a tab or a carriage return.
+bool startsLikeFormula(std::string_view text);
+
+/// A CSV field for a text cell that a spreadsheet cannot run: a text that
+/// starts like a formula gets a leading apostrophe and is quoted. With raw
+/// true, the exact text, as csvField writes it.
+std::string csvTextField(std::string_view text, bool raw);
+
 /// A JSON string of UTF-8 text, quotes included: quotes, backslashes and
 /// control characters escaped; bytes that are not UTF-8 as U+FFFD.
 std::string jsonString(std::string_view text);
+
+/// The same, written at out, which has room for csvRoom or jsonRoom bytes;
+/// each returns the end of what it wrote.
+constexpr size_t csvRoom(size_t textSize) { return 2 * textSize + 3; }
+constexpr size_t jsonRoom(size_t textSize) { return 6 * textSize + 2; }
+char* putCsvField(char* out, std::string_view text);
+char* putCsvTextField(char* out, std::string_view text, bool raw);
+char* putJsonString(char* out, std::string_view text);
 
 }  // namespace trek

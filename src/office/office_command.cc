@@ -154,7 +154,7 @@ std::string currentFolder() {
   return ::getcwd(folder, sizeof folder) != nullptr ? folder : ".";
 }
 
-int runExportWorkbook(const Options& options, OutputFile& file, std::ostream& err,
+int runExportWorkbook(const Options& options, DocumentFile& file, std::ostream& err,
                       std::string& whyNot) {
   std::vector<std::string> names = options.files;
   if (names.empty()) names.push_back("MILEAGE.TRK");
@@ -167,7 +167,7 @@ int runExportWorkbook(const Options& options, OutputFile& file, std::ostream& er
   return writeTripsWorkbook(file.temporaryName(), logs, whyNot) ? status : -1;
 }
 
-int runSummaryOutput(const Options& options, OutputFile& file, std::ostream& err,
+int runSummaryOutput(const Options& options, DocumentFile& file, std::ostream& err,
                      std::string& whyNot) {
   SummaryFigures figures;
   if (!summaryFigures(options.summaryArgs, figures, err)) return -2;
@@ -201,7 +201,7 @@ int runOffice(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 2;
   }
 
-  OutputFile file;
+  DocumentFile file;
   // The export's files are never written over, whatever their names.
   if (!file.create(options.output, command == "export" ? options.files : std::vector<std::string>{},
                    whyNot)) {

@@ -51,13 +51,13 @@ bool isLogName(const std::string& name) {
   return name.size() == 11 && name[8] == 'S' && isDigits(name, 9, 2) && name.substr(9) != "00";
 }
 
-OutputFile::~OutputFile() {
+DocumentFile::~DocumentFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-bool OutputFile::create(const std::string& target, const std::vector<std::string>& reads,
-                        std::string& whyNot) {
+bool DocumentFile::create(const std::string& target, const std::vector<std::string>& reads,
+                          std::string& whyNot) {
   final_ = target;
   struct stat st;
   const bool exists = ::lstat(target.c_str(), &st) == 0;
@@ -99,7 +99,7 @@ bool OutputFile::create(const std::string& target, const std::vector<std::string
   return true;
 }
 
-bool OutputFile::commit(std::string& whyNot) {
+bool DocumentFile::commit(std::string& whyNot) {
   if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0) return fail(whyNot, std::strerror(errno));
   const int closed = ::close(fd_);
   fd_ = -1;

@@ -7,13 +7,13 @@
 
 namespace trek {
 
-class OutputFile {
+class DocumentFile {
  public:
-  OutputFile() = default;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
+  DocumentFile() = default;
+  DocumentFile(const DocumentFile&) = delete;
+  DocumentFile& operator=(const DocumentFile&) = delete;
   /// Removes the temporary file unless it has been put in place.
-  ~OutputFile();
+  ~DocumentFile();
 
   /// Checks the target and creates an empty temporary file in its folder. A
   /// target that is a link is followed to the file it leads to. False, with

@@ -15,7 +15,7 @@ using testing::folderNames;
 using testing::readFile;
 using testing::writeFile;
 
-void put(OutputFile& file, const std::string& bytes) {
+void put(DocumentFile& file, const std::string& bytes) {
   ASSERT_EQ(::write(file.descriptor(), bytes.data(), bytes.size()),
             static_cast<ssize_t>(bytes.size()));
 }
@@ -35,7 +35,7 @@ class OutputFileTest : public ::testing::Test {
 TEST_F(OutputFileTest, ANewFileAppearsOnlyWhenWhole) {
   const mode_t mask = ::umask(022);
   {
-    OutputFile file;
+    DocumentFile file;
     ASSERT_TRUE(file.create("summary.pdf", {}, whyNot)) << whyNot;
     put(file, "the new file");
     // Meanwhile only the temporary file, hidden beside it.
@@ -54,14 +54,14 @@ TEST_F(OutputFileTest, AnExistingFileIsReplacedWholeWithItsPermissionsOrNotAtAll
   writeFile("trips.xlsx", "the old file");
   ASSERT_EQ(::chmod("trips.xlsx", 0640), 0);
   {
-    OutputFile file;
+    DocumentFile file;
     ASSERT_TRUE(file.create("trips.xlsx", {}, whyNot)) << whyNot;
     put(file, "half of the new");
   }  // never committed: a failure part way
   EXPECT_EQ(folderNames(), std::vector<std::string>{"trips.xlsx"});
   EXPECT_EQ(readFile("trips.xlsx"), "the old file");
 
-  OutputFile file;
+  DocumentFile file;
   ASSERT_TRUE(file.create("trips.xlsx", {}, whyNot)) << whyNot;
   put(file, "the new file");
   ASSERT_TRUE(file.commit(whyNot)) << whyNot;
@@ -73,7 +73,7 @@ TEST_F(OutputFileTest, ALinkStaysAndTheFileItLeadsToIsReplacedInItsOwnFolder) {
   ASSERT_EQ(::mkdir("reports", 0700), 0);
   writeFile("reports/2024.pdf", "the old file");
   ASSERT_EQ(::symlink("reports/2024.pdf", "latest.pdf"), 0);
-  OutputFile file;
+  DocumentFile file;
   ASSERT_TRUE(file.create("latest.pdf", {}, whyNot)) << whyNot;
   EXPECT_EQ(file.temporaryName().find(folder.path().string() + "/reports/.2024.pdf."), 0u)
       << file.temporaryName();
@@ -118,7 +118,7 @@ TEST_F(OutputFileTest, ALogAFileReadAndWhatIsNoRegularFileAreRefusedUntouched) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
-    OutputFile file;
+    DocumentFile file;
     EXPECT_FALSE(file.create(c.target, {"MILEAGE.TRK", "trips.log"}, whyNot));
     EXPECT_EQ(whyNot, c.why);
     EXPECT_EQ(folderNames(), names);

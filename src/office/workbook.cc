@@ -142,22 +142,23 @@ bool writeTripsWorkbook(const std::string& path, const std::vector<NamedLog>& lo
             const ExportedRecord& r = named.log.records[i];
             sheet.text(row, 0, named.name);
             sheet.number(row, 1, std::to_string(i + 1));
+            const std::string date(r.date());
             if (r.dated) {
-              sheet.date(row, 2, r.date);
+              sheet.date(row, 2, date);
             } else {
-              sheet.text(row, 2, r.date);
+              sheet.text(row, 2, date);
             }
-            sheet.text(row, 3, r.destination);
+            sheet.text(row, 3, std::string(r.destination()));
             for (const auto& [column, text, isNumber] :
-                 {std::tuple(4, &r.odometerStart, r.odometerStartIsNumber),
-                  std::tuple(5, &r.odometerEnd, r.odometerEndIsNumber)}) {
+                 {std::tuple(4, std::string(r.odometerStart()), r.odometerStartIsNumber),
+                  std::tuple(5, std::string(r.odometerEnd()), r.odometerEndIsNumber)}) {
               if (isNumber) {
-                sheet.number(row, column, *text);
+                sheet.number(row, column, text);
               } else {
-                sheet.text(row, column, *text);
+                sheet.text(row, column, text);
               }
             }
-            if (!r.miles.empty()) sheet.number(row, 6, r.miles);
+            if (!r.miles().empty()) sheet.number(row, 6, std::string(r.miles()));
           }
         }
         return sheet.finish();

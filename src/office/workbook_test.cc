@@ -89,7 +89,10 @@ TEST_F(WorkbookTest, EveryCellOfTheTripsIsTheCsvExportsInItsType) {
   std::vector<std::string> args = {"export", "--xlsx", "-o", "trips.xlsx"};
   args.insert(args.end(), files.begin(), files.end());
   const auto workbook = runCommand(runOffice, args);
-  const auto csv = runCommand(runExport, files);
+  // The exact texts: a workbook's string cells need no apostrophe to stay text.
+  std::vector<std::string> csvArgs = {"--raw"};
+  csvArgs.insert(csvArgs.end(), files.begin(), files.end());
+  const auto csv = runCommand(runExport, csvArgs);
   // The same problems, listed the same way, and the same exit status.
   EXPECT_EQ(workbook.err, csv.err);
   EXPECT_EQ(workbook.status, csv.status);
@@ -231,6 +234,7 @@ TEST_F(WorkbookTest, EveryFigureOfTheSummaryIsTheSummaryCsvs) {
     const auto workbook = runCommand(runOffice, args);
     std::vector<std::string> csvArgs = options;
     csvArgs.push_back("--csv");
+    csvArgs.push_back("--raw");
     const auto csv = runCommand(runSummary, csvArgs);
     EXPECT_EQ(workbook.err, csv.err);
     EXPECT_EQ(workbook.status, csv.status);

@@ -12,39 +12,13 @@
 #include "console/distance_text.h"
 #include "console/file_errors.h"
 #include "store/log_in_hand.h"
+#include "store/log_record.h"
 #include "store/record_files.h"
 #include "store/trip_table.h"
 
 namespace trek {
 
 namespace {
-
-struct Field {
-  int offset;
-  int width;
-};
-constexpr Field kDestination{0, 34};
-constexpr Field kDate{34, 10};
-constexpr Field kOdometer1{44, 10};
-constexpr Field kOdometer2{54, 10};
-constexpr Field kMiles{64, 10};
-
-/// Sets a slot's field to the field's bytes of a record, reusing the text's room.
-template <const Field& f>
-void takeField(std::string& slot, const char* record) {
-  slot.assign(record + f.offset, f.width);
-}
-
-/// Left-aligns text in its field: padded with blanks, or cut to the width.
-template <const Field& f>
-void putField(char* record, const std::string& text) {
-  if (text.size() >= static_cast<size_t>(f.width)) {
-    std::memcpy(record + f.offset, text.data(), f.width);  // most often: a field as loaded
-    return;
-  }
-  std::memcpy(record + f.offset, text.data(), text.size());
-  std::memset(record + f.offset + text.size(), ' ', f.width - text.size());
-}
 
 /// The log file's name on the disk; false, reported, for a name the disk
 /// cannot take.
@@ -153,25 +127,20 @@ void loadTripTable() {
   if (int error = files.length(hand.file, bytes)) reportFileFailure(FileOp::Length, error);
   hand.bytesOnDisk = bytes;
 
-  // Whole records and a partial last one: n goes on while n < L / 74, a
-  // 32-bit floating-point bound that is whole only for whole records. The
-  // bytes past the end of a partial record read as code 0.
-  const float bound = static_cast<float>(bytes) / static_cast<float>(kRecordBytes);
-  int count = 0;
-  while (static_cast<float>(count) < bound && count < kMaxRecords) ++count;
+  // Whole records and a partial last one, whose bytes past the end read as code 0.
+  const int64_t records = recordsIn(bytes);
+  const int count = static_cast<int>(std::min<int64_t>(records, kMaxRecords));
   if (count > 0) readRun(files, hand.file, 1, count);
   for (int n = 1; n <= count; ++n) {
-    const char* record = recordBytes(n);
-    takeField<kDestination>(tripTable.destination[n], record);
-    takeField<kDate>(tripTable.date[n], record);
-    takeField<kOdometer1>(tripTable.odometer1[n], record);
-    takeField<kOdometer2>(tripTable.odometer2[n], record);
-    takeField<kMiles>(tripTable.miles[n], record);
+    const RecordFields fields = decodeRecord(recordBytes(n));
+    tripTable.destination[n].assign(fields.destination);
+    tripTable.date[n].assign(fields.date);
+    tripTable.odometer1[n].assign(fields.odometer1);
+    tripTable.odometer2[n].assign(fields.odometer2);
+    tripTable.miles[n].assign(fields.miles);
   }
   // Records past the table's 2,000 stay in the file; a save never touches them.
-  if (static_cast<float>(count) < bound) {
-    reportFileError(FileErrorKind::OtherFailure, OtherCause::LogTooLong);
-  }
+  if (records > kMaxRecords) reportFileError(FileErrorKind::OtherFailure, OtherCause::LogTooLong);
   recordCount = count;
   hand.tripsOnDisk = count;
 }
@@ -181,16 +150,16 @@ namespace {
 /// Fills record n of fileBytes from slot n of the table.
 void fillRecord(int n) {
   char* record = recordBytes(n);
-  putField<kDestination>(record, tripTable.destination[n]);
-  putField<kDate>(record, tripTable.date[n]);
-  putField<kOdometer1>(record, tripTable.odometer1[n]);
-  putField<kOdometer2>(record, tripTable.odometer2[n]);
+  encodeField(record, kDestinationField, tripTable.destination[n]);
+  encodeField(record, kDateField, tripTable.date[n]);
+  encodeField(record, kOdometer1Field, tripTable.odometer1[n]);
+  encodeField(record, kOdometer2Field, tripTable.odometer2[n]);
   // A miles text of up to 10 characters is its own log-file form.
   const std::string& miles = tripTable.miles[n];
-  if (miles.size() <= static_cast<size_t>(kMiles.width)) {
-    putField<kMiles>(record, miles);
+  if (miles.size() <= static_cast<size_t>(kMilesField.width)) {
+    encodeField(record, kMilesField, miles);
   } else {
-    putField<kMiles>(record, milesForLogFile(miles));
+    encodeField(record, kMilesField, milesForLogFile(miles));
   }
 }
 
@@ -201,7 +170,7 @@ void writeTable(int count, int64_t before) {
   LogInHand& hand = logInHand();
   RecordFiles& files = recordFiles();
   // Records that lie wholly within the old length; the rest make the file longer.
-  const int within = static_cast<int>(std::min<int64_t>(before / kRecordBytes, count));
+  const int within = static_cast<int>(std::min<int64_t>(wholeRecordsIn(before), count));
   int stoppedAt = 0;  // the first record past the old length not stored
   // Each run of records between those the save leaves alone goes in one write.
   int first = 0;  // the first record of the run being built, or 0

@@ -8,6 +8,7 @@
 #include "console/screen_words.h"
 #include "store/log_file.h"
 #include "store/log_in_hand.h"
+#include "store/log_names.h"
 #include "store/record_files.h"
 #include "store/trip_table.h"
 
@@ -15,24 +16,14 @@ namespace trek {
 
 namespace {
 
-const std::string kOpenLog = "MILEAGE.TRK";
-
-/// "01" to "12" become "001" to "012"; any other text stays as it is.
-std::string monthCode(const std::string& month) {
-  static const char* const kMonths[] = {"01", "02", "03", "04", "05", "06",
-                                        "07", "08", "09", "10", "11", "12"};
-  for (const char* m : kMonths) {
-    if (month == m) return "0" + month;
-  }
-  return month;
-}
+const std::string kOpenLog = kOpenLogName;
 
 }  // namespace
 
 void closeOutMonth() {
   // Trips not yet in the log go there first, or nothing is closed out.
   if (!saveUnsavedTrips()) return;
-  const std::string closedName = "MILEAGE." + monthCode(systemDate().substr(0, 2));
+  const std::string closedName = monthLogName(systemDate().substr(0, 2));
   RecordFiles& files = recordFiles();
   // Only a regular file is renamed: a name that leads nowhere (a dangling
   // link) is a missing log, and one that leads to anything else is left alone.
@@ -102,9 +93,8 @@ void reviewClosedMonth() {
   }
   if (!typedMonth.empty() && typedMonth.back() == '\r') typedMonth.pop_back();
   if (typedMonth.size() < 2) typedMonth = "0" + typedMonth;
-  typedMonth = monthCode(typedMonth);
 
-  logFileName = "MILEAGE." + typedMonth;
+  logFileName = monthLogName(typedMonth);
   loadTripTable();
 }
 

@@ -12,7 +12,7 @@
 
 #include "console/cp437.h"
 #include "console/wait.h"
-#include "store/trip_table.h"
+#include "store/log_record.h"
 
 namespace trek {
 
@@ -303,7 +303,7 @@ bool diskFileName(const std::string& name, std::string& onDisk) {
   const size_t dot = name.find('.');
   if (dot != std::string::npos && name.size() - dot - 1 > 3) kept.resize(dot + 4);
   onDisk.clear();
-  for (char c : kept) onDisk += toUtf8(cp437ToUnicode(static_cast<unsigned char>(c)));
+  appendCp437AsUtf8(kept, onDisk);
   return true;
 }
 

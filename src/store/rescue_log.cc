@@ -4,28 +4,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
+#include "console/utf8.h"
 #include "store/log_file.h"
 #include "store/log_in_hand.h"
+#include "store/log_names.h"
 #include "store/record_files.h"
 #include "store/trip_table.h"
 
 namespace trek {
 
 namespace {
-
-/// The rescue log names, in the order they are tried.
-std::vector<std::string> rescueNames() {
-  std::vector<std::string> names = {"MILEAGE.SAV"};
-  for (int i = 1; i <= 99; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "MILEAGE.S%02d", i);
-    names.emplace_back(name);
-  }
-  return names;
-}
 
 enum class Outcome { Written, NameTaken, Failed };
 
@@ -57,22 +47,6 @@ std::string currentFolder() {
   return buffer.data();
 }
 
-/// A name as it can be shown on a terminal: control codes and bytes that
-/// are not text are written as \xNN.
-std::string shownName(const std::string& name) {
-  std::string out;
-  for (unsigned char c : name) {
-    if (c < 32 || c == 127 || c == '\\') {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02X", c);
-      out += code;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 /// A row-25 message as a line of text: its runs of blanks as one, none at the ends.
 std::string plainMessage(const std::string& message) {
   std::string out;
@@ -94,7 +68,8 @@ void rescueUnsavedTrips(const std::string& home) {
   if (!home.empty()) folders.push_back(home);
   for (const std::string& folder : folders) {
     const std::string prefix = folder == "." ? "" : folder + "/";
-    for (const std::string& name : rescueNames()) {
+    for (int copy = 0; copy < kRescueLogs; ++copy) {
+      const std::string name = rescueLogName(copy);
       const Outcome outcome = writeRescueLog(prefix + name, folder);
       if (outcome == Outcome::NameTaken) continue;
       if (outcome == Outcome::Written) {

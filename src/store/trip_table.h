@@ -1,8 +1,10 @@
 // The trip log in memory: the table of records, its count and the log file's name.
 #pragma once
 
-#include <array>
+#include <memory>
 #include <string>
+
+#include "store/log_record.h"
 
 namespace trek {
 
@@ -19,27 +21,32 @@ struct TripRecord {
   std::string miles;  ///< the distance as decimal text
 };
 
+/// One text column of the table, slots 0 to 2,000. Its texts are made at its
+/// first use: a run that never uses the table (the subcommands) starts
+/// without making its 10,005 texts.
+class TableColumn {
+ public:
+  constexpr TableColumn() = default;
+  std::string& operator[](int slot) {
+    if (!texts_) make();
+    return texts_[static_cast<size_t>(slot)];
+  }
+
+ private:
+  void make() { texts_ = std::make_unique<std::string[]>(kTableSlots); }
+  std::unique_ptr<std::string[]> texts_;
+};
+
 /// Five parallel text columns; record i is slot i of each.
 struct TripTable {
-  std::array<std::string, kTableSlots> destination;
-  std::array<std::string, kTableSlots> date;
-  std::array<std::string, kTableSlots> odometer1;
-  std::array<std::string, kTableSlots> odometer2;
-  std::array<std::string, kTableSlots> miles;
+  TableColumn destination;
+  TableColumn date;
+  TableColumn odometer1;
+  TableColumn odometer2;
+  TableColumn miles;
 
   void setRecord(int slot, const TripRecord& r);
 };
-
-/// One record of the log file: 74 bytes, fields left-aligned, blank-padded.
-struct LogRecord {
-  char destination[34];
-  char date[10];
-  char odometer1[10];
-  char odometer2[10];
-  char miles[10];
-};
-static_assert(sizeof(LogRecord) == 74);
-constexpr int kRecordBytes = 74;
 
 extern TripTable tripTable;
 /// Records 1 to recordCount are in use.

@@ -110,19 +110,21 @@ TEST(Subcommands, ReadTheLogWhileTheProgramHoldsTheFolderInMidEntry) {
 
   const Finished summary = runInFolder(t.folder(), {"summary", "--rate", "0.655"});
   EXPECT_EQ(summary.status, 2);
-  EXPECT_EQ(summary.out,
-            "Month        Trips  Miles\n"
-            "1993-11          2  108.8\n"
-            "\n"
-            "Destination  Trips  Miles\n"
-            "First            1   54.4\n"
-            "Second           1   54.4\n"
-            "\n"
-            "Total            2  108.8\n"
-            "Amount              71.26\n"  // 108.80078 at 0.655 = 71.2645109
-            "\n"
-            "Business share cannot be worked out: the odometer runs backwards at MILEAGE.TRK:2: "
-            "its start 12345.6 is below 12400.0, the end of MILEAGE.TRK:1\n");
+  EXPECT_EQ(
+      summary.out,
+      "Month        Trips  Miles  Amount\n"
+      "1993-11          2  108.8   71.26\n"
+      "\n"
+      "Destination  Trips  Miles\n"
+      "First            1   54.4\n"
+      "Second           1   54.4\n"
+      "\n"
+      "Total            2  108.8\n"
+      "Amount                      71.26\n"
+      "\n"
+      "Business share cannot be worked out: the odometer runs backwards at MILEAGE.TRK:2: "
+      "its start 12345.6 is below 12400.0, the end of MILEAGE.TRK:1\n");  // 108.80078 at 0.655
+                                                                          // = 71.2645109
   EXPECT_EQ(summary.err, "trekwise: MILEAGE.005: not a regular file\n");
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log);
   EXPECT_EQ(namesIn(t.folder()), names);
@@ -135,6 +137,45 @@ TEST(Subcommands, ReadTheLogWhileTheProgramHoldsTheFolderInMidEntry) {
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log + trip("Third"));
   EXPECT_EQ(runInFolder(t.folder(), {"export", "--", "MILEAGE.TRK"}).out,
             kHeader + row(1, "First") + row(2, "Second") + row(3, "Third"));
+}
+
+TEST(Subcommands, AFirstWordThatIsNoSubcommandIsAnErrorAndNothingStarts) {
+  testing::TempFolder folder("trekwise-e2e");
+  const std::string log = trip("First");
+  writeFile(folder.path().string() + "/MILEAGE.TRK", log);
+  const std::vector<std::string> names = namesIn(folder.path().string());
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"exprot"}, {"exprot", "--json"}, {"--frobnicate"}}) {
+    const Finished run = runInFolder(folder.path().string(), args);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(args[0]), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(runInFolder(folder.path().string(), {"exprot"}).err,
+            "trekwise: unknown subcommand exprot; the subcommands are export, summary, import and "
+            "check (see trekwise --help)\n");
+  EXPECT_EQ(readFile(folder.path().string() + "/MILEAGE.TRK"), log);
+  EXPECT_EQ(namesIn(folder.path().string()), names);
+}
+
+TEST(Subcommands, OutputIntoAFileReplacesItWholeAndNeverALog) {
+  testing::TempFolder folder("trekwise-e2e");
+  const std::string here = folder.path().string();
+  const std::string log = trip("First");
+  writeFile(here + "/MILEAGE.TRK", log);
+  writeFile(here + "/trips.csv", "old contents\n");
+  const Finished exported = runInFolder(here, {"export", "-o", "trips.csv"});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "");
+  EXPECT_EQ(readFile(here + "/trips.csv"), kHeader + row(1, "First"));
+  EXPECT_EQ(namesIn(here), (std::vector<std::string>{"MILEAGE.TRK", "trips.csv"}));
+
+  const Finished refused = runInFolder(here, {"summary", "--csv", "--output=MILEAGE.TRK"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "trekwise: summary: MILEAGE.TRK: a log's name; the output never goes into a log\n");
+  EXPECT_EQ(readFile(here + "/MILEAGE.TRK"), log);
 }
 
 }  // namespace

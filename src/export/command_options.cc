@@ -1,0 +1,286 @@
+// The subcommands' command lines: getopt_long over a table of options, then each value checked.
+#include "export/command_options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/utf8.h"
+#include "export/exported_record.h"
+
+namespace trek {
+namespace {
+
+enum OptionId {
+  kHelp = 'h',
+  kOutput = 'o',
+  kJson = 256,
+  kRaw,
+  kXlsx,
+  kPdf,
+  kCsv,
+  kYear,
+  kFrom,
+  kTo,
+  kRate,
+  kVersion,
+};
+
+/// What getopt_long returns for an option: its short letter, or its id.
+int returned(const OptionSpec& spec) { return spec.shortName != 0 ? spec.shortName : spec.id; }
+
+bool allDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isYear(std::string_view text) { return text.size() == 4 && allDigits(text) && text != "0000"; }
+
+bool isMonth(std::string_view text) {
+  if (text.size() != 7 || text[4] != '-' || !isYear(text.substr(0, 4))) return false;
+  const std::string_view mm = text.substr(5);
+  return allDigits(mm) && mm >= "01" && mm <= "12";
+}
+
+/// Reads "AMOUNT" or "YYYY-MM:AMOUNT"; false for anything else.
+bool parseRate(const std::string& text, Rate& rate) {
+  const size_t colon = text.find(':');
+  const std::string amount = colon == std::string::npos ? text : text.substr(colon + 1);
+  rate.from = colon == std::string::npos ? "" : text.substr(0, colon);
+  if (colon != std::string::npos && !isMonth(rate.from)) return false;
+  return !amount.empty() && amount[0] != '-' && Decimal::parse(amount, rate.amount);
+}
+
+/// The one line of a wrong argument; false.
+bool wrong(const char* command, const std::string& why, std::ostream& err) {
+  if (*command == '\0') {
+    err << "trekwise: " << why << " (see trekwise --help)\n";
+  } else {
+    err << "trekwise: " << command << ": " << why << " (see trekwise " << command << " --help)\n";
+  }
+  return false;
+}
+
+}  // namespace
+
+const std::vector<OptionSpec>& exportOptionSpecs() {
+  static const std::vector<OptionSpec> specs = {
+      {kOutput, "output", 'o', "FILE"}, {kJson, "json", 0, nullptr},   {kRaw, "raw", 0, nullptr},
+      {kXlsx, "xlsx", 0, nullptr},      {kHelp, "help", 'h', nullptr},
+  };
+  return specs;
+}
+
+const std::vector<OptionSpec>& summaryOptionSpecs() {
+  static const std::vector<OptionSpec> specs = {
+      {kYear, "year", 0, "YYYY"},       {kFrom, "from", 0, "YYYY-MM-DD"},
+      {kTo, "to", 0, "YYYY-MM-DD"},     {kRate, "rate", 0, "[YYYY-MM:]AMOUNT"},
+      {kCsv, "csv", 0, nullptr},        {kRaw, "raw", 0, nullptr},
+      {kXlsx, "xlsx", 0, nullptr},      {kPdf, "pdf", 0, nullptr},
+      {kOutput, "output", 'o', "FILE"}, {kHelp, "help", 'h', nullptr},
+  };
+  return specs;
+}
+
+const std::vector<OptionSpec>& programOptionSpecs() {
+  static const std::vector<OptionSpec> specs = {
+      {kHelp, "help", 'h', nullptr},
+      {kVersion, "version", 0, nullptr},
+  };
+  return specs;
+}
+
+bool readCommandLine(const char* command, const std::vector<std::string>& args,
+                     const std::vector<OptionSpec>& specs, std::vector<GivenOption>& options,
+                     std::vector<std::string>& operands, std::ostream& err) {
+  options.clear();
+  operands.clear();
+  // "-" first: operands come back in their place, as option 1, whatever POSIXLY_CORRECT says;
+  // ":" then: a missing value comes back as ':', and getopt itself says nothing.
+  std::string shortOptions = "-:";
+  std::vector<option> longOptions;
+  for (const OptionSpec& spec : specs) {
+    const int hasValue = spec.valueName != nullptr ? required_argument : no_argument;
+    longOptions.push_back({spec.longName, hasValue, nullptr, returned(spec)});
+    if (spec.shortName != 0) {
+      shortOptions += spec.shortName;
+      if (hasValue == required_argument) shortOptions += ':';
+    }
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  std::string program = *command == '\0' ? "trekwise" : std::string("trekwise ") + command;
+  std::vector<std::string> copies(args.begin(), args.end());
+  std::vector<char*> argv = {program.data()};
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(argv.size()) - 1;
+
+  optind = 0;  // a whole new scan, as glibc has it
+  opterr = 0;
+  for (;;) {
+    int longIndex = -1;  // set only when a long option is taken
+    const int c =
+        getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), &longIndex);
+    if (c == -1) break;
+    // The argument being read: getopt has gone past it, unless it is a cluster of short options
+    // that goes on.
+    const std::string element = argv[std::max(1, optind - 1)];
+    const bool longForm = element.rfind("--", 0) == 0;
+    if (c == 1) {
+      // A lone "-" stands for standard input elsewhere; these commands read only files, so
+      // before a "--" it is no operand.
+      if (std::strcmp(optarg, "-") == 0) return wrong(command, "unknown option -", err);
+      operands.emplace_back(optarg);
+      continue;
+    }
+    if (c == '?') {
+      const std::string given = longForm ? element : std::string("-") + static_cast<char>(optopt);
+      return wrong(command, "unknown option " + shownName(given), err);
+    }
+    if (c == ':') {
+      const std::string given = longForm ? element : std::string("-") + static_cast<char>(optopt);
+      return wrong(command, shownName(given) + " needs a value", err);
+    }
+    const auto spec = std::find_if(specs.begin(), specs.end(),
+                                   [&](const OptionSpec& s) { return returned(s) == c; });
+    const std::string given =
+        longIndex >= 0 ? "--" + std::string(spec->longName) : std::string("-") + spec->shortName;
+    options.push_back({spec->id, optarg != nullptr ? optarg : "", given});
+  }
+  for (int i = optind; i < argc; ++i) operands.emplace_back(argv[static_cast<size_t>(i)]);
+  return true;
+}
+
+bool parseExportOptions(const std::vector<std::string>& args, ExportOptions& options,
+                        std::ostream& err) {
+  constexpr const char* kCommand = "export";
+  std::vector<GivenOption> given;
+  std::vector<std::string> operands;
+  if (!readCommandLine(kCommand, args, exportOptionSpecs(), given, operands, err)) return false;
+  for (const GivenOption& o : given) {
+    switch (o.id) {
+      case kHelp:
+        options.help = true;
+        return true;
+      case kOutput:
+        if (!options.output.empty()) return wrong(kCommand, o.given + " is given twice", err);
+        if (o.value.empty()) return wrong(kCommand, o.given + " needs a file name", err);
+        options.output = o.value;
+        break;
+      case kJson:
+        options.json = true;
+        break;
+      case kRaw:
+        options.raw = true;
+        break;
+      case kXlsx:
+        options.office = OfficeFormat::Xlsx;
+        break;
+    }
+  }
+  if (options.json && options.office != OfficeFormat::None) {
+    return wrong(kCommand, "--json and --xlsx cannot be given together", err);
+  }
+  options.files = operands;
+  return true;
+}
+
+bool parseSummaryOptions(const std::vector<std::string>& args, SummaryOptions& options,
+                         std::ostream& err) {
+  constexpr const char* kCommand = "summary";
+  std::vector<GivenOption> given;
+  std::vector<std::string> operands;
+  if (!readCommandLine(kCommand, args, summaryOptionSpecs(), given, operands, err)) return false;
+  std::string formatGiven;  // the first of --csv, --xlsx and --pdf
+  bool csvGiven = false;
+  for (const GivenOption& o : given) {
+    switch (o.id) {
+      case kHelp:
+        options.help = true;
+        return true;
+      case kYear:
+        if (!isYear(o.value))
+          return wrong(kCommand, "--year " + o.value + " is not a year YYYY", err);
+        if (!options.year.empty()) return wrong(kCommand, "--year is given twice", err);
+        options.year = o.value;
+        break;
+      case kFrom:
+      case kTo: {
+        const char* name = o.id == kFrom ? "--from" : "--to";
+        std::string& date = o.id == kFrom ? options.from : options.to;
+        if (!isIsoDate(o.value)) {
+          return wrong(
+              kCommand,
+              std::string(name) + " " + shownName(o.value) + " is not a calendar date YYYY-MM-DD",
+              err);
+        }
+        if (!date.empty()) return wrong(kCommand, std::string(name) + " is given twice", err);
+        date = o.value;
+        break;
+      }
+      case kRate: {
+        Rate rate;
+        if (!parseRate(o.value, rate)) {
+          return wrong(kCommand,
+                       "--rate " + shownName(o.value) + " is not AMOUNT or YYYY-MM:AMOUNT", err);
+        }
+        for (const Rate& r : options.rates) {
+          if (r.from == rate.from) {
+            return wrong(kCommand,
+                         "two rates from " + (rate.from.empty() ? "the start" : rate.from), err);
+          }
+        }
+        options.rates.push_back(rate);
+        break;
+      }
+      case kCsv:
+      case kXlsx:
+      case kPdf: {
+        const std::string name = o.id == kCsv ? "--csv" : o.id == kXlsx ? "--xlsx" : "--pdf";
+        if (!formatGiven.empty() && formatGiven != name) {
+          return wrong(kCommand, formatGiven + " and " + name + " cannot be given together", err);
+        }
+        formatGiven = name;
+        if (o.id == kCsv) csvGiven = true;
+        if (o.id == kXlsx) options.office = OfficeFormat::Xlsx;
+        if (o.id == kPdf) options.office = OfficeFormat::Pdf;
+        break;
+      }
+      case kRaw:
+        options.raw = true;
+        break;
+      case kOutput:
+        if (!options.output.empty()) return wrong(kCommand, o.given + " is given twice", err);
+        if (o.value.empty()) return wrong(kCommand, o.given + " needs a file name", err);
+        options.output = o.value;
+        break;
+    }
+  }
+  options.csv = csvGiven;
+  if (!operands.empty()) return wrong(kCommand, "unknown argument " + shownName(operands[0]), err);
+  if (!options.from.empty() && !options.to.empty() && options.from > options.to) {
+    return wrong(kCommand, "--from " + options.from + " is after --to " + options.to, err);
+  }
+  std::sort(options.rates.begin(), options.rates.end(),
+            [](const Rate& a, const Rate& b) { return a.from < b.from; });
+  return true;
+}
+
+bool wantsOfficeOutput(OfficeFormat format) { return format != OfficeFormat::None; }
+
+int officeOutput(OfficeFormat format, std::ostream& err) {
+  err << "trekwise: this build has no " << (format == OfficeFormat::Pdf ? "--pdf" : "--xlsx")
+      << " output\n";
+  return 2;
+}
+
+bool isIsoDate(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  // The calendar check of the logs' dates, which are MM-DD-YYYY.
+  const std::string logForm = text.substr(5, 5) + "-" + text.substr(0, 4);
+  std::string iso;
+  return calendarDate(logForm, iso);
+}
+
+}  // namespace trek

@@ -1,0 +1,93 @@
+// A log read for the export and the summary through the record-file seam, a block of records at
+// a time, never the whole file, and the lines that list what is wrong in it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/exported_record.h"
+#include "store/record_files.h"
+
+namespace trek {
+
+/// Records read from a log in one call of the seam: about 64 KiB.
+constexpr int kBlockRecords = 885;
+
+/// One log file, only read: nothing is created, changed or locked, and
+/// anything but a regular file (a FIFO, a device, a folder) is refused
+/// without being waited on. Holds one block of records at a time.
+class LogReader {
+ public:
+  LogReader() = default;
+  ~LogReader() { close(); }
+  LogReader(const LogReader&) = delete;
+  LogReader& operator=(const LogReader&) = delete;
+
+  /// Opens the named log through recordFiles(): 0, or why not, an errno
+  /// (ENOENT when there is no such file) or kNotRegularFile.
+  int open(const std::string& name);
+  /// The records of the open log, a partial last one included.
+  int64_t records() const { return records_; }
+  /// The next record into r, its number and problems included: a log of more
+  /// records than the program loads says so at the first one it leaves out.
+  /// False at the end of the log, or when the records from r.number + 1 on
+  /// could not be read: readError() then says why.
+  bool next(ExportedRecord& r);
+  int readError() const { return error_; }
+  void close();
+
+ private:
+  RecordFiles* files_ = nullptr;
+  FileHandle file_ = kNoFile;
+  int64_t length_ = 0;
+  int64_t records_ = 0;
+  int64_t blockFirst_ = 1;  ///< the number of the first record in block_
+  int blockRecords_ = 0;
+  int64_t next_ = 1;  ///< the number of the record next() gives next
+  int error_ = 0;
+  std::vector<char> block_;
+};
+
+/// Why a log could not be read, as a message says it.
+std::string readFailure(int error);
+
+/// The problems a subcommand finds, one line each, for standard error. Lines
+/// are gathered and written a block at a time, each line whole, and always
+/// before the object goes.
+class ProblemLines {
+ public:
+  explicit ProblemLines(std::ostream& err) : err_(err) {}
+  ~ProblemLines() { flush(); }
+  ProblemLines(const ProblemLines&) = delete;
+  ProblemLines& operator=(const ProblemLines&) = delete;
+
+  /// "FILE:RECORD: what" for each problem of a record; the status becomes at least 1.
+  void recordProblems(std::string_view shownFile, const ExportedRecord& r);
+  /// "trekwise: FILE: why" for a log that could not be read; the status becomes 2.
+  void unreadable(std::string_view shownFile, const std::string& why);
+  /// Any other line (without its line end), raising the status to at least status.
+  void line(std::string_view text, int status);
+  /// 0 when all was well, 1 when there were problems, 2 when a log could not be read.
+  int status() const { return status_; }
+  void flush();
+
+ private:
+  std::ostream& err_;
+  std::string lines_;
+  int status_ = 0;
+};
+
+/// Reads each named log in turn, handing every record to row with the index
+/// of its name, and lists every problem on problems; a log that cannot be
+/// read, or cannot be read to its end, is said once and the next one goes
+/// on. A name with no file is left out without a word when missingSkipped
+/// (the logs a folder may have), and said otherwise. A row that returns false
+/// ends the reading there (an output that can take no more).
+void readLogs(const std::vector<std::string>& names, bool missingSkipped, ProblemLines& problems,
+              const std::function<bool(size_t name, const ExportedRecord& r)>& row);
+
+}  // namespace trek
