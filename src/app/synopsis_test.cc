@@ -8,8 +8,10 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "export/check.h"
 #include "export/command_options.h"
 #include "export/export.h"
+#include "export/import.h"
 #include "export/summary.h"
 
 namespace trek {
@@ -144,9 +146,9 @@ TEST(Synopsis, HelpReadmeAndManualPageListTheSameOptions) {
     const char* help;
     const std::vector<OptionSpec>& specs;
   } commands[] = {
-      {"", kProgramHelp, programOptionSpecs()},
-      {"export", kExportHelp, exportOptionSpecs()},
-      {"summary", kSummaryHelp, summaryOptionSpecs()},
+      {"", kProgramHelp, programOptionSpecs()},        {"export", kExportHelp, exportOptionSpecs()},
+      {"summary", kSummaryHelp, summaryOptionSpecs()}, {"import", kImportHelp, importOptionSpecs()},
+      {"check", kCheckHelp, checkOptionSpecs()},
   };
   for (const auto& c : commands) {
     const std::vector<std::string> synopsis = optionsIn(synopses(usageOf(c.help))[c.command]);
@@ -163,7 +165,9 @@ TEST(Synopsis, HelpReadmeAndManualPageListTheSameOptions) {
       if (*c.command != '\0' && spec.id == 'h') continue;
       const std::string longName = std::string("--") + spec.longName;
       const std::string shortName = spec.shortName != 0 ? std::string("-") + spec.shortName : "";
-      EXPECT_EQ(named.count(longName) + named.count(shortName), 1u)
+      // Once, or as "-x | --name" with both its names.
+      const size_t count = named.count(longName) + named.count(shortName);
+      EXPECT_TRUE(count == 1 || (count == 2 && named.count(longName) == 1))
           << longName << " in " << c.command;
       named.erase(longName);
       named.erase(shortName);

@@ -36,6 +36,7 @@ const char* const kCheckHelp =
     "  --gaps  list each gap as well\n"
     "  --csv   the findings as CSV (file,record,finding,detail); the counts go to\n"
     "          standard error\n"
+    "  -h, --help  this text\n"
     "\n"
     "The logs are only read, also while the program runs in the same folder. Exit\n"
     "status: 0 when nothing was found; 1 when something was; 2 for a file that\n"
@@ -58,13 +59,21 @@ constexpr const char* kFolderLogs[] = {"MILEAGE.001", "MILEAGE.002", "MILEAGE.00
                                        "MILEAGE.009", "MILEAGE.010", "MILEAGE.011", "MILEAGE.012",
                                        "MILEAGE.TRK"};
 
+}  // namespace
+
+const std::vector<OptionSpec>& checkOptionSpecs() {
+  static const std::vector<OptionSpec> specs = {
+      {'c', "csv", 0, nullptr}, {'g', "gaps", 0, nullptr}, {'h', "help", 'h', nullptr}};
+  return specs;
+}
+
+namespace {
+
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::ostream& err) {
-  static const struct option kLong[] = {{"csv", no_argument, nullptr, 'c'},
-                                        {"gaps", no_argument, nullptr, 'g'},
-                                        {"help", no_argument, nullptr, 'h'},
-                                        {nullptr, 0, nullptr, 0}};
+  static const LongOptions kLong(checkOptionSpecs());
   SubcommandArgv words("check", args);
-  for (int c; (c = getopt_long(words.argc(), words.argv(), ":h", kLong, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(words.argc(), words.argv(), kLong.shortNames.c_str(),
+                               kLong.table.data(), nullptr)) != -1;) {
     switch (c) {
       case 'c':
         options.csv = true;

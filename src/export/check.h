@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "export/command_options.h"
+
 namespace trek {
+
+/// The options "trekwise check" reads.
+const std::vector<OptionSpec>& checkOptionSpecs();
 
 /// The text of "trekwise check --help".
 extern const char* const kCheckHelp;

@@ -36,6 +36,7 @@ const char* const kImportHelp =
     "  --into LOG     the log to replace: MILEAGE.TRK unless it names another log of\n"
     "                 the current folder (MILEAGE.003, MILEAGE.SAV)\n"
     "  -n, --dry-run  check the rows and say what would be written; write nothing\n"
+    "  -h, --help     this text\n"
     "\n"
     "The old log is kept as the first free name of MILEAGE.B01 to MILEAGE.B99; type\n"
     "B01 at the review prompt to open it. The new log takes its place in one rename,\n"
@@ -85,19 +86,27 @@ std::string shownName(const std::string& name) {
   return out;
 }
 
+}  // namespace
+
+const std::vector<OptionSpec>& importOptionSpecs() {
+  static const std::vector<OptionSpec> specs = {
+      {'i', "into", 0, "LOG"}, {'n', "dry-run", 'n', nullptr}, {'h', "help", 'h', nullptr}};
+  return specs;
+}
+
+namespace {
+
 /// The options, or a line on err and false for a wrong argument.
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::ostream& err) {
   const auto wrong = [&](const std::string& why) {
     err << "trekwise: import: " << why << " (see trekwise import --help)\n";
     return false;
   };
-  static const struct option kLong[] = {{"into", required_argument, nullptr, 'i'},
-                                        {"dry-run", no_argument, nullptr, 'n'},
-                                        {"help", no_argument, nullptr, 'h'},
-                                        {nullptr, 0, nullptr, 0}};
+  static const LongOptions kLong(importOptionSpecs());
   SubcommandArgv words("import", args);
   bool into = false;
-  for (int c; (c = getopt_long(words.argc(), words.argv(), ":nh", kLong, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(words.argc(), words.argv(), kLong.shortNames.c_str(),
+                               kLong.table.data(), nullptr)) != -1;) {
     switch (c) {
       case 'i':
         if (into) return wrong("--into is given twice");

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "export/command_options.h"
+
 namespace trek {
+
+/// The options "trekwise import" reads.
+const std::vector<OptionSpec>& importOptionSpecs();
 
 /// The text of "trekwise import --help".
 extern const char* const kImportHelp;

@@ -6,7 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "export/command_options.h"
+
 namespace trek {
+
+/// getopt_long's table of the options of specs, and the short ones as its
+/// option string ("-" for those with values is not needed: none has a short
+/// name and a value).
+struct LongOptions {
+  explicit LongOptions(const std::vector<OptionSpec>& specs) : shortNames(":") {
+    for (const OptionSpec& s : specs) {
+      table.push_back({s.longName, s.valueName ? required_argument : no_argument, nullptr, s.id});
+      if (s.shortName != 0) shortNames += s.shortName;
+    }
+    table.push_back({nullptr, 0, nullptr, 0});
+  }
+  std::vector<option> table;
+  std::string shortNames;
+};
 
 /// The command's name and then its words, each a copy of its own that
 /// getopt_long may reorder. Making one starts getopt_long afresh, so that a
