@@ -22,7 +22,7 @@
 #include "entry/trip_distance.h"
 #include "store/log_names.h"
 #include "store/log_record.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 

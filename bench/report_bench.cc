@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/memory_console.h"
-#include "console/printer.h"
+#include "printer/printer.h"
 #include "report/report.h"
 #include "store/trip_table.h"
+#include "support/console/memory_console.h"
 
 // The program's own write and sigaction calls, counted while counting is on: the report's code
 // is linked into this program, so its calls come here; the C library's own do not.

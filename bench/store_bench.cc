@@ -15,12 +15,12 @@
 
 #include "bench_folder.h"
 #include "console/console.h"
-#include "console/memory_console.h"
 #include "store/log_file.h"
 #include "store/log_in_hand.h"
-#include "store/log_records.h"
 #include "store/record_files.h"
 #include "store/trip_table.h"
+#include "support/console/memory_console.h"
+#include "support/store/log_records.h"
 
 namespace {
 

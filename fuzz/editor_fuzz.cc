@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "entry/entry.h"
 #include "fuzz_support.h"
-#include "store/memory_record_files.h"
+#include "support/store/memory_record_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace trek;
@@ -20,11 +20,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::scriptKeys(con, data + 2, size - 2);
   try {
     switch (data[0] % 5) {
-      case 0: editDestination(); break;
-      case 1: editDate(); break;
-      case 2: editOdometer1(); break;
-      case 3: editOdometer2(); break;
-      default: --recordCount; addRecords(); break;
+      case 0:
+        editDestination();
+        break;
+      case 1:
+        editDate();
+        break;
+      case 2:
+        editOdometer1();
+        break;
+      case 3:
+        editOdometer2();
+        break;
+      default:
+        --recordCount;
+        addRecords();
+        break;
     }
   } catch (const KeysExhausted&) {
   }

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
-#include "console/memory_console.h"
 #include "store/trip_table.h"
+#include "support/console/memory_console.h"
 
 namespace trek::fuzzing {
 
@@ -65,8 +65,10 @@ inline void checkTable() {
     const size_t d = tripTable.destination[n].size();
     require(d <= 34, "destination at most 34 characters");
     require(tripTable.date[n].empty() || tripTable.date[n].size() == 10, "date of 10");
-    require(tripTable.odometer1[n].empty() || tripTable.odometer1[n].size() == 10, "odometer of 10");
-    require(tripTable.odometer2[n].empty() || tripTable.odometer2[n].size() == 10, "odometer of 10");
+    require(tripTable.odometer1[n].empty() || tripTable.odometer1[n].size() == 10,
+            "odometer of 10");
+    require(tripTable.odometer2[n].empty() || tripTable.odometer2[n].size() == 10,
+            "odometer of 10");
     require(tripTable.miles[n].size() <= 13, "miles at most 13 characters");
   }
 }

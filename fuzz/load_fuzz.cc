@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "fuzz_support.h"
 #include "store/log_file.h"
-#include "store/memory_record_files.h"
+#include "support/store/memory_record_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace trek;

@@ -3,11 +3,11 @@
 
 #include "app/app.h"
 #include "console/console.h"
-#include "console/fixed_clock.h"
-#include "console/printer.h"
-#include "console/recording_printer.h"
 #include "fuzz_support.h"
-#include "store/memory_record_files.h"
+#include "printer/printer.h"
+#include "support/console/fixed_clock.h"
+#include "support/printer/recording_printer.h"
+#include "support/store/memory_record_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace trek;

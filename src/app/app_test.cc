@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/memory_console.h"
-#include "store/store_testing.h"
 #include "store/trip_table.h"
+#include "support/console/memory_console.h"
+#include "support/store/store_testing.h"
 
 namespace trek {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "store/log_in_hand.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace trek {
 namespace {

@@ -13,9 +13,9 @@
 #include "app/log_guard.h"
 #include "app/office_handoff.h"
 #include "console/console.h"
-#include "console/printer.h"
-#include "console/terminal_console.h"
+#include "printer/printer.h"
 #include "store/rescue_log.h"
+#include "terminal/terminal_console.h"
 
 int main(int argc, char** argv) {
   // The subcommands only read the logs and need no terminal.

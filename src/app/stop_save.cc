@@ -4,12 +4,12 @@
 #include "app/app.h"
 #include "console/console.h"
 #include "console/file_errors.h"
-#include "console/stop.h"
 #include "entry/entry.h"
 #include "store/log_file.h"
 #include "store/log_in_hand.h"
 #include "store/rescue_log.h"
 #include "store/trip_table.h"
+#include "system/stop.h"
 
 namespace trek {
 

@@ -8,9 +8,9 @@
 #include "entry/entry.h"
 #include "store/log_file.h"
 #include "store/log_in_hand.h"
-#include "store/log_records.h"
 #include "store/rescue_log.h"
-#include "store/store_testing.h"
+#include "support/store/log_records.h"
+#include "support/store/store_testing.h"
 
 namespace trek {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/memory_console.h"
+#include "support/console/memory_console.h"
 
 namespace trek {
 namespace {

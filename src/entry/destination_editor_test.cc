@@ -1,7 +1,7 @@
 // The destination field editor on the memory console.
 #include <gtest/gtest.h>
 
-#include "entry/entry_test_support.h"
+#include "support/entry/entry_test_support.h"
 
 namespace trek {
 namespace {

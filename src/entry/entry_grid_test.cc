@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "entry/entry_test_support.h"
+#include "support/entry/entry_test_support.h"
 
 namespace trek {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "console/distance_text.h"
-#include "entry/entry_test_support.h"
-#include "temp_folder.h"
+#include "support/entry/entry_test_support.h"
+#include "support/temp_folder.h"
 
 namespace trek {
 namespace {

@@ -1,7 +1,7 @@
 // The refusal messages of the field editors: bell, message, pause and erase on row 25.
 #include <gtest/gtest.h>
 
-#include "entry/entry_test_support.h"
+#include "support/entry/entry_test_support.h"
 
 namespace trek {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/distance_text.h"
-#include "entry/entry_test_support.h"
+#include "support/entry/entry_test_support.h"
 
 namespace trek {
 namespace {

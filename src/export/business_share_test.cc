@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "export/command_testing.h"
 #include "export/summary.h"
-#include "store/log_records.h"
-#include "temp_folder.h"
+#include "support/export/command_testing.h"
+#include "support/store/log_records.h"
+#include "support/temp_folder.h"
 
 namespace trek {
 namespace {

@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 
 #include "console/console.h"
-#include "console/memory_console.h"
 #include "entry/entry.h"
-#include "export/command_testing.h"
-#include "store/log_records.h"
 #include "store/trip_table.h"
-#include "temp_folder.h"
+#include "support/console/memory_console.h"
+#include "support/export/command_testing.h"
+#include "support/store/log_records.h"
+#include "support/temp_folder.h"
 
 namespace trek {
 namespace {

@@ -7,10 +7,10 @@
 
 #include <sstream>
 
-#include "export/command_testing.h"
 #include "export/export.h"
 #include "export/summary.h"
-#include "temp_folder.h"
+#include "support/export/command_testing.h"
+#include "support/temp_folder.h"
 
 namespace trek {
 namespace {

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "console/utf8.h"
-#include "export/command_testing.h"
-#include "store/store_testing.h"
+#include "support/export/command_testing.h"
+#include "support/store/store_testing.h"
 
 namespace trek {
 namespace {

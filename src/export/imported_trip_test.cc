@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "entry/entry_test_support.h"
+#include "support/entry/entry_test_support.h"
 
 namespace trek {
 namespace {

@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "export/faulty_log_names.h"
-#include "store/faulty_record_files.h"
-#include "store/log_records.h"
 #include "store/trip_table.h"
-#include "temp_folder.h"
+#include "support/export/faulty_log_names.h"
+#include "support/store/faulty_record_files.h"
+#include "support/store/log_records.h"
+#include "support/temp_folder.h"
 
 namespace trek {
 namespace {

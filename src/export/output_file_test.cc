@@ -9,11 +9,11 @@
 #include <csignal>
 #include <filesystem>
 
-#include "export/command_testing.h"
 #include "export/export.h"
 #include "export/summary.h"
-#include "store/log_records.h"
-#include "temp_folder.h"
+#include "support/export/command_testing.h"
+#include "support/store/log_records.h"
+#include "support/temp_folder.h"
 
 namespace trek {
 namespace {

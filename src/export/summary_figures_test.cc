@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "export/summary.h"
-#include "store/log_records.h"
-#include "temp_folder.h"
+#include "support/store/log_records.h"
+#include "support/temp_folder.h"
 
 namespace trek {
 namespace {

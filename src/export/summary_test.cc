@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "export/command_testing.h"
-#include "store/store_testing.h"
+#include "support/export/command_testing.h"
+#include "support/store/store_testing.h"
 
 namespace trek {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "office/office_testing.h"
-#include "store/log_records.h"
+#include "support/office/office_testing.h"
+#include "support/store/log_records.h"
 
 namespace trek {
 namespace {

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "store/log_records.h"
-#include "temp_folder.h"
+#include "support/store/log_records.h"
+#include "support/temp_folder.h"
 
 namespace trek {
 namespace {

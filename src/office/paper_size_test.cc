@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "office/office_testing.h"
+#include "support/office/office_testing.h"
 
 namespace trek {
 namespace {

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "export/command_testing.h"
 #include "office/bar_chart.h"
 #include "office/office_command.h"
-#include "office/office_testing.h"
-#include "store/log_records.h"
+#include "support/export/command_testing.h"
+#include "support/office/office_testing.h"
+#include "support/store/log_records.h"
 
 namespace trek {
 namespace {

@@ -5,13 +5,13 @@
 
 #include <map>
 
-#include "export/command_testing.h"
 #include "export/export.h"
 #include "export/summary.h"
 #include "office/office_command.h"
-#include "office/office_testing.h"
 #include "office/office_text.h"
-#include "store/log_records.h"
+#include "support/export/command_testing.h"
+#include "support/office/office_testing.h"
+#include "support/store/log_records.h"
 
 namespace trek {
 namespace {

@@ -9,8 +9,8 @@
 #include "console/console.h"
 #include "console/distance_text.h"
 #include "console/file_errors.h"
-#include "console/printer.h"
 #include "console/screen_words.h"
+#include "printer/printer.h"
 #include "report/report.h"
 #include "store/trip_table.h"
 

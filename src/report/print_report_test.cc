@@ -12,11 +12,11 @@
 #include "console/console.h"
 #include "console/distance_text.h"
 #include "console/file_errors.h"
-#include "console/memory_console.h"
-#include "console/printer.h"
-#include "console/recording_printer.h"
+#include "printer/printer.h"
 #include "report/report.h"
 #include "store/trip_table.h"
+#include "support/console/memory_console.h"
+#include "support/printer/recording_printer.h"
 
 namespace trek {
 namespace {

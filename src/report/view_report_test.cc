@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/memory_console.h"
 #include "entry/entry.h"
 #include "report/report.h"
 #include "store/trip_table.h"
+#include "support/console/memory_console.h"
 
 namespace trek {
 namespace {

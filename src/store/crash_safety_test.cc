@@ -5,14 +5,14 @@
 #include <functional>
 
 #include "console/console.h"
-#include "console/fixed_clock.h"
-#include "console/memory_console.h"
 #include "store/log_file.h"
-#include "store/log_records.h"
-#include "store/memory_record_files.h"
 #include "store/month_files.h"
 #include "store/trip_table.h"
-#include "store/wrapping_record_files.h"
+#include "support/console/fixed_clock.h"
+#include "support/console/memory_console.h"
+#include "support/store/log_records.h"
+#include "support/store/memory_record_files.h"
+#include "support/store/wrapping_record_files.h"
 
 namespace trek {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "console/distance_text.h"
 #include "store/log_in_hand.h"
-#include "store/store_testing.h"
+#include "support/store/store_testing.h"
 
 namespace trek {
 namespace {

@@ -11,7 +11,7 @@
 #include "store/log_file.h"
 #include "store/log_in_hand.h"
 #include "store/month_files.h"
-#include "store/store_testing.h"
+#include "support/store/store_testing.h"
 
 namespace trek {
 namespace {

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "store/log_file.h"
-#include "store/store_testing.h"
+#include "support/store/store_testing.h"
 
 namespace trek {
 namespace {

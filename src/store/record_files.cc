@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "console/cp437.h"
-#include "console/wait.h"
 #include "store/log_record.h"
+#include "system/wait.h"
 
 namespace trek {
 

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "store/store_testing.h"
+#include "support/store/store_testing.h"
 
 namespace trek {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "store/log_file.h"
 #include "store/log_in_hand.h"
-#include "store/memory_record_files.h"
 #include "store/month_files.h"
 #include "store/rescue_log.h"
-#include "store/store_testing.h"
+#include "support/store/memory_record_files.h"
+#include "support/store/store_testing.h"
 
 namespace trek {
 namespace {

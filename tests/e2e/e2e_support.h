@@ -8,8 +8,8 @@
 
 #include "pty_terminal.h"
 #include "screen_model.h"
-#include "store/log_records.h"
-#include "temp_folder.h"
+#include "support/store/log_records.h"
+#include "support/temp_folder.h"
 
 namespace trek::e2e {
 

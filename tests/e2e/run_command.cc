@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace trek::e2e {
 

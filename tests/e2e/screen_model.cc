@@ -6,8 +6,8 @@
 #include "app/app.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/memory_console.h"
 #include "store/trip_table.h"
+#include "support/console/memory_console.h"
 
 namespace trek::e2e {
 

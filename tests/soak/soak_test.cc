@@ -13,14 +13,14 @@
 #include "app/app.h"
 #include "console/console.h"
 #include "console/distance_text.h"
-#include "console/fixed_clock.h"
 #include "console/grid_console.h"
-#include "console/memory_console.h"
-#include "console/printer.h"
-#include "store/log_records.h"
-#include "store/memory_record_files.h"
+#include "printer/printer.h"
 #include "store/trip_table.h"
-#include "store/wrapping_record_files.h"
+#include "support/console/fixed_clock.h"
+#include "support/console/memory_console.h"
+#include "support/store/log_records.h"
+#include "support/store/memory_record_files.h"
+#include "support/store/wrapping_record_files.h"
 
 namespace trek {
 namespace {

@@ -1,5 +1,5 @@
 // The in-memory console for tests.
-#include "console/memory_console.h"
+#include "support/console/memory_console.h"
 
 #include "console/file_errors.h"
 

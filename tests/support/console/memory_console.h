@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/fixed_clock.h"  // the clock's double, which dated screens use with this one
 #include "console/grid_console.h"
+#include "support/console/fixed_clock.h"  // the clock's double, which dated screens use with this one
 
 namespace trek {
 

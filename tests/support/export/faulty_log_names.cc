@@ -1,5 +1,5 @@
 // The log-names double that fails chosen calls.
-#include "export/faulty_log_names.h"
+#include "support/export/faulty_log_names.h"
 
 namespace trek {
 

@@ -1,5 +1,5 @@
 // The record-file double that fails chosen calls.
-#include "store/faulty_record_files.h"
+#include "support/store/faulty_record_files.h"
 
 namespace trek {
 

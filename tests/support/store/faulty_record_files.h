@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "store/wrapping_record_files.h"
+#include "support/store/wrapping_record_files.h"
 
 namespace trek {
 

@@ -1,5 +1,5 @@
 // An in-memory disk for tests and fuzzing.
-#include "store/memory_record_files.h"
+#include "support/store/memory_record_files.h"
 
 #include <algorithm>
 #include <cerrno>

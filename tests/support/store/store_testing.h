@@ -8,12 +8,12 @@
 
 #include "console/console.h"
 #include "console/file_errors.h"
-#include "console/memory_console.h"
-#include "store/faulty_record_files.h"
 #include "store/log_in_hand.h"
-#include "store/log_records.h"
 #include "store/trip_table.h"
-#include "temp_folder.h"
+#include "support/console/memory_console.h"
+#include "support/store/faulty_record_files.h"
+#include "support/store/log_records.h"
+#include "support/temp_folder.h"
 
 namespace trek::testing {
 

@@ -1,5 +1,5 @@
 // The record-file doubles' base: every call passed on, a run cut at the record before() fails.
-#include "store/wrapping_record_files.h"
+#include "support/store/wrapping_record_files.h"
 
 namespace trek {
 

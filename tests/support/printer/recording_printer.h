@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/printer.h"
+#include "printer/printer.h"
 
 namespace trek {
 

@@ -1,5 +1,5 @@
 // Waits on a descriptor end when it is ready, at their deadline, or at once on a stop.
-#include "console/wait.h"
+#include "system/wait.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Turning a terminal's bytes into the program's keys, and the glyphs the terminal shows.
-#include "console/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

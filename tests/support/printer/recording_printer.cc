@@ -1,5 +1,5 @@
 // The printer double.
-#include "console/recording_printer.h"
+#include "support/printer/recording_printer.h"
 
 namespace trek {
 

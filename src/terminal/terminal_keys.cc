@@ -1,5 +1,5 @@
 // The key decoder: tables of the sequences terminals send, onto PC scan codes.
-#include "console/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The console on a real terminal: taking it over and giving it back, drawing the cell grid
 // through terminfo, and reading keys.
-#include "console/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -22,11 +22,11 @@
 #include <cwchar>
 
 #include "console/cp437.h"
-#include "console/poll_pacer.h"
-#include "console/screen_painter.h"
-#include "console/stop.h"
-#include "console/terminal_signals.h"
-#include "console/wait.h"
+#include "system/stop.h"
+#include "system/wait.h"
+#include "terminal/poll_pacer.h"
+#include "terminal/screen_painter.h"
+#include "terminal/terminal_signals.h"
 
 // ncurses last: its headers define many short macros. Only its terminfo part is used.
 #define NCURSES_NOMACROS 1

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/memory_console.h"
 #include "entry/entry.h"
 #include "store/trip_table.h"
+#include "support/console/memory_console.h"
 
 namespace trek {
 

@@ -1,5 +1,5 @@
 // The real printer and its test double, and the program-wide printLine.
-#include "console/printer.h"
+#include "printer/printer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,7 +21,7 @@
 
 #include "console/cp437.h"
 #include "console/file_errors.h"
-#include "console/wait.h"
+#include "system/wait.h"
 
 extern char** environ;
 

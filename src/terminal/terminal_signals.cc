@@ -1,7 +1,7 @@
 // Signal handlers: stops, job control and size changes only note themselves and wake the waits;
 // a crash restores the terminal from the handler itself, with async-signal-safe calls only, and
 // then dies.
-#include "console/terminal_signals.h"
+#include "terminal/terminal_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "console/wait.h"
+#include "system/wait.h"
 
 namespace trek {
 

@@ -1,5 +1,5 @@
 // Waiting on the outside world: one poll over the descriptor and the signals' wake-up pipe.
-#include "console/wait.h"
+#include "system/wait.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -1,5 +1,5 @@
 // Ending the program when it is asked to stop.
-#include "console/stop.h"
+#include "system/stop.h"
 
 #include <cstdlib>
 

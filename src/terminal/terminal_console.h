@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/grid_console.h"
-#include "console/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 namespace trek {
 

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 

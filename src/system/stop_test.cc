@@ -1,5 +1,5 @@
 // Ending the program on a stop signal: the hook, the terminal given back, the exit status.
-#include "console/stop.h"
+#include "system/stop.h"
 
 #include <gtest/gtest.h>
 

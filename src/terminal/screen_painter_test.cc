@@ -1,6 +1,6 @@
 // The bytes the terminal gets for a screen: only what changed, with the pen and the cursor
 // carried over from the bytes before.
-#include "console/screen_painter.h"
+#include "terminal/screen_painter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The real printer on files and commands, and printLine on the program-wide printer.
-#include "console/printer.h"
+#include "printer/printer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,9 +17,9 @@
 #include <sstream>
 
 #include "console/console.h"
-#include "console/memory_console.h"
-#include "console/recording_printer.h"
-#include "console/wait.h"
+#include "support/console/memory_console.h"
+#include "support/printer/recording_printer.h"
+#include "system/wait.h"
 
 namespace trek {
 namespace {

@@ -1,5 +1,5 @@
 // Drawing the cell grid on a terminal with the fewest bytes.
-#include "console/screen_painter.h"
+#include "terminal/screen_painter.h"
 
 #include <algorithm>
 #include <map>

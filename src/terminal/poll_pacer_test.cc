@@ -1,6 +1,6 @@
 // A pause lasts its count of polls at 2 ms a poll, however its polls are spread over waits, and
 // not counting the time its screen could not be seen.
-#include "console/poll_pacer.h"
+#include "terminal/poll_pacer.h"
 
 #include <gtest/gtest.h>
 
