@@ -10,20 +10,6 @@ namespace {
 
 using Wide = unsigned __int128;
 
-Decimal number(const std::string& text) {
-  Decimal value;
-  Decimal::parse(text, value);
-  return value;
-}
-
-Decimal difference(const Decimal& a, const Decimal& b) {
-  Decimal minusOne;
-  Decimal::parse("-1", minusOne);
-  Decimal d = a;
-  d += b * minusOne;
-  return d;
-}
-
 /// A value that is not negative, from its text, as a whole number of units
 /// of 10^-scale.
 Wide scaled(const std::string& text, int scale) {
@@ -86,20 +72,20 @@ BusinessShare businessShare(const std::vector<ShareTrip>& trips) {
       return cannot("the odometer reading \"" + (t.startIsNumber ? t.end : t.start) + "\" of " +
                     place(t) + " is not a number");
     }
-    const Decimal start = number(t.start), end = number(t.end);
+    const Decimal start = decimalValue(t.start), end = decimalValue(t.end);
     if (end < start) {
       return cannot("the odometer runs backwards in " + place(t) + ": it ends at " + t.end +
                     ", below its start " + t.start);
     }
-    if (i > 0 && start < number(trips[i - 1].end)) {
+    if (i > 0 && start < decimalValue(trips[i - 1].end)) {
       return cannot("the odometer runs backwards at " + place(t) + ": its start " + t.start +
                     " is below " + trips[i - 1].end + ", the end of " + place(trips[i - 1]));
     }
-    share.business += difference(end, start);
+    share.business += decimalDifference(end, start);
   }
   share.firstStart = trips.front().start;
   share.lastEnd = trips.back().end;
-  share.driven = difference(number(share.lastEnd), number(share.firstStart));
+  share.driven = decimalDifference(decimalValue(share.lastEnd), decimalValue(share.firstStart));
   if (share.driven == Decimal()) {
     return cannot("the odometer stayed at " + share.firstStart + " all through the period");
   }

@@ -243,4 +243,18 @@ Decimal ExactSum::value() const {
   return sum;
 }
 
+Decimal decimalValue(const std::string& text) {
+  Decimal value;
+  Decimal::parse(text, value);
+  return value;
+}
+
+Decimal decimalDifference(const Decimal& a, const Decimal& b) {
+  Decimal minusOne;
+  Decimal::parse("-1", minusOne);
+  Decimal d = a;
+  d += b * minusOne;
+  return d;
+}
+
 }  // namespace trek

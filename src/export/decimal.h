@@ -76,4 +76,9 @@ class ExactSum {
   Decimal rest_;
 };
 
+/// The value of a plain decimal text; 0 for a text that is not one.
+Decimal decimalValue(const std::string& text);
+/// a minus b, exactly.
+Decimal decimalDifference(const Decimal& a, const Decimal& b);
+
 }  // namespace trek

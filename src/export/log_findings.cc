@@ -18,20 +18,6 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 /// ones kept.
 std::string shown(std::string_view bytes) { return quoted(exportedText(bytes)); }
 
-Decimal number(const std::string& text) {
-  Decimal value;
-  Decimal::parse(text, value);
-  return value;
-}
-
-Decimal difference(const Decimal& a, const Decimal& b) {
-  Decimal minusOne;
-  Decimal::parse("-1", minusOne);
-  Decimal d = a;
-  d += b * minusOne;
-  return d;
-}
-
 }  // namespace
 
 void LogFindings::startFile(const std::string& name, int64_t records) {
@@ -102,18 +88,18 @@ void LogFindings::record(std::string_view bytes) {
     find("not-a-number", "odometer_end " + quoted(r.odometerEnd) + " is not a number");
   }
   if (r.odometerStartIsNumber && r.odometerEndIsNumber &&
-      number(r.odometerEnd) < number(r.odometerStart)) {
+      decimalValue(r.odometerEnd) < decimalValue(r.odometerStart)) {
     find("negative-distance",
          "the end reading " + r.odometerEnd + " is below the start reading " + r.odometerStart);
   }
   if (r.odometerStartIsNumber && previousEndIsNumber_) {
-    const Decimal start = number(r.odometerStart), before = number(previousEnd_);
+    const Decimal start = decimalValue(r.odometerStart), before = decimalValue(previousEnd_);
     const std::string previous =
         previousEnd_ + ", the end reading of " + recordName(file_, record_ - 1);
     if (start < before) {
       find("odometer-backwards", "the start reading " + r.odometerStart + " is below " + previous);
     } else if (before < start) {
-      const Decimal gap = difference(start, before);
+      const Decimal gap = decimalDifference(start, before);
       ++gaps_;
       gapMiles_ += gap;
       find(
