@@ -69,7 +69,7 @@ bool answerCommandLine(const std::vector<std::string>& args, std::ostream& out, 
   }
   std::vector<GivenOption> given;
   std::vector<std::string> operands;
-  if (!readCommandLine("", args, programOptionSpecs(), given, operands, err)) return true;
+  if (!readCommandLine("", args, programOptionTable(), given, operands, err)) return true;
   if (!operands.empty()) {
     err << "trekwise: unexpected word " << shownName(operands[0]) << " (see trekwise --help)\n";
     return true;

@@ -126,9 +126,9 @@ std::vector<std::string> manSynopsis(const std::string& page) {
   return lines;
 }
 
-std::set<std::string> specOptions(const std::vector<OptionSpec>& specs) {
+std::set<std::string> tableOptions(const std::vector<OptionDefinition>& table) {
   std::set<std::string> options;
-  for (const OptionSpec& s : specs) {
+  for (const OptionDefinition& s : table) {
     options.insert(std::string("--") + s.longName);
     if (s.shortName != 0) options.insert(std::string("-") + s.shortName);
   }
@@ -144,11 +144,11 @@ TEST(Synopsis, HelpReadmeAndManualPageListTheSameOptions) {
   const struct {
     const char* command;
     const char* help;
-    const std::vector<OptionSpec>& specs;
+    const std::vector<OptionDefinition>& table;
   } commands[] = {
-      {"", kProgramHelp, programOptionSpecs()},        {"export", kExportHelp, exportOptionSpecs()},
-      {"summary", kSummaryHelp, summaryOptionSpecs()}, {"import", kImportHelp, importOptionSpecs()},
-      {"check", kCheckHelp, checkOptionSpecs()},
+      {"", kProgramHelp, programOptionTable()},        {"export", kExportHelp, exportOptionTable()},
+      {"summary", kSummaryHelp, summaryOptionTable()}, {"import", kImportHelp, importOptionTable()},
+      {"check", kCheckHelp, checkOptionTable()},
   };
   for (const auto& c : commands) {
     const std::vector<std::string> synopsis = optionsIn(synopses(usageOf(c.help))[c.command]);
@@ -161,10 +161,10 @@ TEST(Synopsis, HelpReadmeAndManualPageListTheSameOptions) {
     // and --help aside, which every subcommand has), and nothing else; "--" ends the options.
     std::multiset<std::string> named(synopsis.begin(), synopsis.end());
     named.erase("--");
-    for (const OptionSpec& spec : c.specs) {
-      if (*c.command != '\0' && spec.id == 'h') continue;
-      const std::string longName = std::string("--") + spec.longName;
-      const std::string shortName = spec.shortName != 0 ? std::string("-") + spec.shortName : "";
+    for (const OptionDefinition& known : c.table) {
+      if (*c.command != '\0' && known.id == 'h') continue;
+      const std::string longName = std::string("--") + known.longName;
+      const std::string shortName = known.shortName != 0 ? std::string("-") + known.shortName : "";
       // Once, or as "-x | --name" with both its names.
       const size_t count = named.count(longName) + named.count(shortName);
       EXPECT_TRUE(count == 1 || (count == 2 && named.count(longName) == 1))
@@ -174,7 +174,7 @@ TEST(Synopsis, HelpReadmeAndManualPageListTheSameOptions) {
     }
     EXPECT_TRUE(named.empty()) << *named.begin() << " in " << c.command;
     // And each option the command line reads is described in all three.
-    for (const std::string& option : specOptions(c.specs)) {
+    for (const std::string& option : tableOptions(c.table)) {
       const auto has = [&](const std::string& text) {
         const std::vector<std::string> all = optionsIn(text);
         return std::find(all.begin(), all.end(), option) != all.end();

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "export/export.h"
-#include "export/exported_log.h"
 #include "export/log_findings.h"
 #include "export/subcommand_argv.h"
 #include "export/text_formats.h"
@@ -61,16 +60,16 @@ constexpr const char* kFolderLogs[] = {"MILEAGE.001", "MILEAGE.002", "MILEAGE.00
 
 }  // namespace
 
-const std::vector<OptionSpec>& checkOptionSpecs() {
-  static const std::vector<OptionSpec> specs = {
+const std::vector<OptionDefinition>& checkOptionTable() {
+  static const std::vector<OptionDefinition> table = {
       {'c', "csv", 0, nullptr}, {'g', "gaps", 0, nullptr}, {'h', "help", 'h', nullptr}};
-  return specs;
+  return table;
 }
 
 namespace {
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::ostream& err) {
-  static const LongOptions kLong(checkOptionSpecs());
+  static const LongOptions kLong(checkOptionTable());
   SubcommandArgv words("check", args);
   for (int c; (c = getopt_long(words.argc(), words.argv(), kLong.shortNames.c_str(),
                                kLong.table.data(), nullptr)) != -1;) {

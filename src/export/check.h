@@ -10,7 +10,7 @@
 namespace trek {
 
 /// The options "trekwise check" reads.
-const std::vector<OptionSpec>& checkOptionSpecs();
+const std::vector<OptionDefinition>& checkOptionTable();
 
 /// The text of "trekwise check --help".
 extern const char* const kCheckHelp;

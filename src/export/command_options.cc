@@ -28,7 +28,7 @@ enum OptionId {
 };
 
 /// What getopt_long returns for an option: its short letter, or its id.
-int returned(const OptionSpec& spec) { return spec.shortName != 0 ? spec.shortName : spec.id; }
+int returned(const OptionDefinition& known) { return known.shortName != 0 ? known.shortName : known.id; }
 
 bool allDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -63,35 +63,35 @@ bool wrong(const char* command, const std::string& why, std::ostream& err) {
 
 }  // namespace
 
-const std::vector<OptionSpec>& exportOptionSpecs() {
-  static const std::vector<OptionSpec> specs = {
+const std::vector<OptionDefinition>& exportOptionTable() {
+  static const std::vector<OptionDefinition> table = {
       {kOutput, "output", 'o', "FILE"}, {kJson, "json", 0, nullptr},   {kRaw, "raw", 0, nullptr},
       {kXlsx, "xlsx", 0, nullptr},      {kHelp, "help", 'h', nullptr},
   };
-  return specs;
+  return table;
 }
 
-const std::vector<OptionSpec>& summaryOptionSpecs() {
-  static const std::vector<OptionSpec> specs = {
+const std::vector<OptionDefinition>& summaryOptionTable() {
+  static const std::vector<OptionDefinition> table = {
       {kYear, "year", 0, "YYYY"},       {kFrom, "from", 0, "YYYY-MM-DD"},
       {kTo, "to", 0, "YYYY-MM-DD"},     {kRate, "rate", 0, "[YYYY-MM:]AMOUNT"},
       {kCsv, "csv", 0, nullptr},        {kRaw, "raw", 0, nullptr},
       {kXlsx, "xlsx", 0, nullptr},      {kPdf, "pdf", 0, nullptr},
       {kOutput, "output", 'o', "FILE"}, {kHelp, "help", 'h', nullptr},
   };
-  return specs;
+  return table;
 }
 
-const std::vector<OptionSpec>& programOptionSpecs() {
-  static const std::vector<OptionSpec> specs = {
+const std::vector<OptionDefinition>& programOptionTable() {
+  static const std::vector<OptionDefinition> table = {
       {kHelp, "help", 'h', nullptr},
       {kVersion, "version", 0, nullptr},
   };
-  return specs;
+  return table;
 }
 
 bool readCommandLine(const char* command, const std::vector<std::string>& args,
-                     const std::vector<OptionSpec>& specs, std::vector<GivenOption>& options,
+                     const std::vector<OptionDefinition>& table, std::vector<GivenOption>& options,
                      std::vector<std::string>& operands, std::ostream& err) {
   options.clear();
   operands.clear();
@@ -99,11 +99,11 @@ bool readCommandLine(const char* command, const std::vector<std::string>& args,
   // ":" then: a missing value comes back as ':', and getopt itself says nothing.
   std::string shortOptions = "-:";
   std::vector<option> longOptions;
-  for (const OptionSpec& spec : specs) {
-    const int hasValue = spec.valueName != nullptr ? required_argument : no_argument;
-    longOptions.push_back({spec.longName, hasValue, nullptr, returned(spec)});
-    if (spec.shortName != 0) {
-      shortOptions += spec.shortName;
+  for (const OptionDefinition& known : table) {
+    const int hasValue = known.valueName != nullptr ? required_argument : no_argument;
+    longOptions.push_back({known.longName, hasValue, nullptr, returned(known)});
+    if (known.shortName != 0) {
+      shortOptions += known.shortName;
       if (hasValue == required_argument) shortOptions += ':';
     }
   }
@@ -142,11 +142,11 @@ bool readCommandLine(const char* command, const std::vector<std::string>& args,
       const std::string given = longForm ? element : std::string("-") + static_cast<char>(optopt);
       return wrong(command, shownName(given) + " needs a value", err);
     }
-    const auto spec = std::find_if(specs.begin(), specs.end(),
-                                   [&](const OptionSpec& s) { return returned(s) == c; });
+    const auto known = std::find_if(table.begin(), table.end(),
+                                   [&](const OptionDefinition& s) { return returned(s) == c; });
     const std::string given =
-        longIndex >= 0 ? "--" + std::string(spec->longName) : std::string("-") + spec->shortName;
-    options.push_back({spec->id, optarg != nullptr ? optarg : "", given});
+        longIndex >= 0 ? "--" + std::string(known->longName) : std::string("-") + known->shortName;
+    options.push_back({known->id, optarg != nullptr ? optarg : "", given});
   }
   for (int i = optind; i < argc; ++i) operands.emplace_back(argv[static_cast<size_t>(i)]);
   return true;
@@ -157,7 +157,7 @@ bool parseExportOptions(const std::vector<std::string>& args, ExportOptions& opt
   constexpr const char* kCommand = "export";
   std::vector<GivenOption> given;
   std::vector<std::string> operands;
-  if (!readCommandLine(kCommand, args, exportOptionSpecs(), given, operands, err)) return false;
+  if (!readCommandLine(kCommand, args, exportOptionTable(), given, operands, err)) return false;
   for (const GivenOption& o : given) {
     switch (o.id) {
       case kHelp:
@@ -191,7 +191,7 @@ bool parseSummaryOptions(const std::vector<std::string>& args, SummaryOptions& o
   constexpr const char* kCommand = "summary";
   std::vector<GivenOption> given;
   std::vector<std::string> operands;
-  if (!readCommandLine(kCommand, args, summaryOptionSpecs(), given, operands, err)) return false;
+  if (!readCommandLine(kCommand, args, summaryOptionTable(), given, operands, err)) return false;
   std::string formatGiven;  // the first of --csv, --xlsx and --pdf
   bool csvGiven = false;
   for (const GivenOption& o : given) {

@@ -10,7 +10,7 @@
 namespace trek {
 
 /// One option of a command line.
-struct OptionSpec {
+struct OptionDefinition {
   int id;                 ///< what the reader returns for it
   const char* longName;   ///< without its "--"
   char shortName;         ///< 0 when it has none
@@ -31,7 +31,7 @@ struct GivenOption {
 /// takes none. Can be called any number of
 /// times: getopt's state is reset first.
 bool readCommandLine(const char* command, const std::vector<std::string>& args,
-                     const std::vector<OptionSpec>& specs, std::vector<GivenOption>& options,
+                     const std::vector<OptionDefinition>& table, std::vector<GivenOption>& options,
                      std::vector<std::string>& operands, std::ostream& err);
 
 /// The output in a workbook or a PDF file, which the office program makes.
@@ -66,9 +66,9 @@ struct SummaryOptions {
 };
 
 /// The options of each command line, in the order the usage lists them.
-const std::vector<OptionSpec>& exportOptionSpecs();
-const std::vector<OptionSpec>& summaryOptionSpecs();
-const std::vector<OptionSpec>& programOptionSpecs();
+const std::vector<OptionDefinition>& exportOptionTable();
+const std::vector<OptionDefinition>& summaryOptionTable();
+const std::vector<OptionDefinition>& programOptionTable();
 
 /// The options of "trekwise export" and "trekwise summary", the words after
 /// the subcommand's; false, said in one line on err, for a wrong argument.

@@ -11,7 +11,6 @@
 
 #include "export/csv_reader.h"
 #include "export/export.h"
-#include "export/exported_log.h"
 #include "export/imported_trip.h"
 #include "export/log_swap.h"
 #include "export/subcommand_argv.h"
@@ -88,10 +87,10 @@ std::string shownName(const std::string& name) {
 
 }  // namespace
 
-const std::vector<OptionSpec>& importOptionSpecs() {
-  static const std::vector<OptionSpec> specs = {
+const std::vector<OptionDefinition>& importOptionTable() {
+  static const std::vector<OptionDefinition> table = {
       {'i', "into", 0, "LOG"}, {'n', "dry-run", 'n', nullptr}, {'h', "help", 'h', nullptr}};
-  return specs;
+  return table;
 }
 
 namespace {
@@ -102,7 +101,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::o
     err << "trekwise: import: " << why << " (see trekwise import --help)\n";
     return false;
   };
-  static const LongOptions kLong(importOptionSpecs());
+  static const LongOptions kLong(importOptionTable());
   SubcommandArgv words("import", args);
   bool into = false;
   for (int c; (c = getopt_long(words.argc(), words.argv(), kLong.shortNames.c_str(),

@@ -12,7 +12,7 @@
 namespace trek {
 
 /// The options "trekwise import" reads.
-const std::vector<OptionSpec>& importOptionSpecs();
+const std::vector<OptionDefinition>& importOptionTable();
 
 /// The text of "trekwise import --help".
 extern const char* const kImportHelp;

@@ -10,12 +10,12 @@
 
 namespace trek {
 
-/// getopt_long's table of the options of specs, and the short ones as its
+/// getopt_long's table of the given options, and the short ones as its
 /// option string ("-" for those with values is not needed: none has a short
 /// name and a value).
 struct LongOptions {
-  explicit LongOptions(const std::vector<OptionSpec>& specs) : shortNames(":") {
-    for (const OptionSpec& s : specs) {
+  explicit LongOptions(const std::vector<OptionDefinition>& options) : shortNames(":") {
+    for (const OptionDefinition& s : options) {
       table.push_back({s.longName, s.valueName ? required_argument : no_argument, nullptr, s.id});
       if (s.shortName != 0) shortNames += s.shortName;
     }

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "export/exported_log.h"
+#include "export/log_reader.h"
 #include "export/summary.h"
 #include "office/output_file.h"
 #include "office/paper_size.h"
@@ -158,13 +158,10 @@ int runExportWorkbook(const Options& options, DocumentFile& file, std::ostream& 
                       std::string& whyNot) {
   std::vector<std::string> names = options.files;
   if (names.empty()) names.push_back("MILEAGE.TRK");
-  std::vector<NamedLog> logs;
-  int status = 0;
-  for (const std::string& name : names) {
-    logs.push_back({name, exportLog(name)});
-    status = std::max(status, listProblems(name, logs.back().log, err));
-  }
-  return writeTripsWorkbook(file.temporaryName(), logs, whyNot) ? status : -1;
+  ProblemLines problems(err);
+  if (!writeTripsWorkbook(file.temporaryName(), names, problems, whyNot)) return -1;
+  problems.flush();
+  return problems.status();
 }
 
 int runSummaryOutput(const Options& options, DocumentFile& file, std::ostream& err,

@@ -126,8 +126,8 @@ bool writeWorkbook(const std::string& path, Fill fill, std::string& whyNot) {
 
 }  // namespace
 
-bool writeTripsWorkbook(const std::string& path, const std::vector<NamedLog>& logs,
-                        std::string& whyNot) {
+bool writeTripsWorkbook(const std::string& path, const std::vector<std::string>& names,
+                        ProblemLines& problems, std::string& whyNot) {
   return writeWorkbook(
       path,
       [&](lxw_workbook* workbook) {
@@ -136,31 +136,30 @@ bool writeTripsWorkbook(const std::string& path, const std::vector<NamedLog>& lo
                                        "odometer_start", "odometer_end", "miles"};
         for (int c = 0; c < 7; ++c) sheet.text(0, c, headers[c], true);
         sheet.freezeHeader();
-        int row = 1;
-        for (const NamedLog& named : logs) {
-          for (size_t i = 0; i < named.log.records.size(); ++i, ++row) {
-            const ExportedRecord& r = named.log.records[i];
-            sheet.text(row, 0, named.name);
-            sheet.number(row, 1, std::to_string(i + 1));
-            const std::string date(r.date());
-            if (r.dated) {
-              sheet.date(row, 2, date);
-            } else {
-              sheet.text(row, 2, date);
-            }
-            sheet.text(row, 3, std::string(r.destination()));
-            for (const auto& [column, text, isNumber] :
-                 {std::tuple(4, std::string(r.odometerStart()), r.odometerStartIsNumber),
-                  std::tuple(5, std::string(r.odometerEnd()), r.odometerEndIsNumber)}) {
-              if (isNumber) {
-                sheet.number(row, column, text);
-              } else {
-                sheet.text(row, column, text);
-              }
-            }
-            if (!r.miles().empty()) sheet.number(row, 6, std::string(r.miles()));
+        int row = 0;
+        readLogs(names, false, problems, [&](size_t name, const ExportedRecord& r) {
+          ++row;
+          sheet.text(row, 0, names[name]);
+          sheet.number(row, 1, std::to_string(r.number));
+          const std::string date(r.date());
+          if (r.dated) {
+            sheet.date(row, 2, date);
+          } else {
+            sheet.text(row, 2, date);
           }
-        }
+          sheet.text(row, 3, std::string(r.destination()));
+          for (const auto& [column, text, isNumber] :
+               {std::tuple(4, std::string(r.odometerStart()), r.odometerStartIsNumber),
+                std::tuple(5, std::string(r.odometerEnd()), r.odometerEndIsNumber)}) {
+            if (isNumber) {
+              sheet.number(row, column, text);
+            } else {
+              sheet.text(row, column, text);
+            }
+          }
+          if (!r.miles().empty()) sheet.number(row, 6, std::string(r.miles()));
+          return true;
+        });
         return sheet.finish();
       },
       whyNot);

@@ -4,21 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "export/exported_log.h"
+#include "export/log_reader.h"
 #include "export/summary.h"
 
 namespace trek {
 
-/// A log as the export read it, under the name it was given by.
-struct NamedLog {
-  std::string name;
-  ExportedLog log;
-};
-
 /// Writes to path a workbook of one sheet, Trips, with the export's columns
-/// and a row for each record of the logs. False, with why not, when it cannot.
-bool writeTripsWorkbook(const std::string& path, const std::vector<NamedLog>& logs,
-                        std::string& whyNot);
+/// and a row for each record of the named logs, read a block at a time as the
+/// export reads them, their problems listed on problems. False, with why not,
+/// when the workbook cannot be written.
+bool writeTripsWorkbook(const std::string& path, const std::vector<std::string>& names,
+                        ProblemLines& problems, std::string& whyNot);
 
 /// Writes to path a workbook of one sheet, Summary: the month table, the
 /// destination table, the total and, with a rate, the amount. False, with why
