@@ -19,9 +19,10 @@ void setStopHook(int (*hook)(int signal));
 void setTerminalGiveBack(void (*giveBack)(bool afterQuit));
 
 /// Gives the terminal back as the program found it, colours, cursor, echo and line mode, and
-/// lets go of it, if a console holds it; does nothing otherwise. Every way the program ends
-/// comes through here. afterQuit: a terminal without a second screen keeps Quit's blank screen,
-/// the cursor at its top left.
+/// lets go of it, if a console holds it; does nothing otherwise. Quit, the end of the program,
+/// an exit and a stop all come through here (a crash puts back the same from its handler).
+/// afterQuit: a terminal without a second screen keeps Quit's blank screen, the cursor at its
+/// top left.
 void giveTerminalBack(bool afterQuit = false);
 
 }  // namespace trek
