@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "printer/printer.h"
 #include "store/rescue_log.h"
+#include "system/stop.h"
 #include "terminal/terminal_console.h"
 
 int main(int argc, char** argv) {
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   trek::saveFinishedTripsOnStop();
   trek::useConsole(terminal.get());
   status = trek::runProgram();
-  terminal->restore(true);
+  trek::giveTerminalBack(/*afterQuit=*/true);
   // Trips that could not be saved are told of once the terminal is the shell's again.
   const std::string notice = trek::unsavedTripsNotice();
   if (!notice.empty()) std::fputs(notice.c_str(), stderr);

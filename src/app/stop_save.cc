@@ -29,7 +29,7 @@ int saveFinishedTrips(int signal) {
   if (!saved) rescueUnsavedTrips(homeFolder());
   showHeldReports();
   if (saved) return 128 + signal;
-  restoreTerminal();
+  giveTerminalBack();
   const std::string notice = unsavedTripsNotice();
   std::fputs(notice.c_str(), stderr);
   return kExitTripsUnsaved;

@@ -6,22 +6,29 @@
 namespace trek {
 
 namespace {
-int (*stopHook)(int) = nullptr;
-void (*terminalRestore)() = nullptr;
+
+/// What the program does before it ends on a stop, and who gives the terminal back.
+struct StopState {
+  int (*hook)(int) = nullptr;
+  void (*terminalGiveBack)(bool) = nullptr;
+};
+
+StopState stop;
+
 }  // namespace
 
-void setStopHook(int (*hook)(int signal)) { stopHook = hook; }
+void setStopHook(int (*hook)(int signal)) { stop.hook = hook; }
 
 void stopRequested(int signal) {
-  const int status = stopHook ? stopHook(signal) : 128 + signal;
-  restoreTerminal();
+  const int status = stop.hook ? stop.hook(signal) : 128 + signal;
+  giveTerminalBack();
   std::exit(status);
 }
 
-void setTerminalRestore(void (*restore)()) { terminalRestore = restore; }
+void setTerminalGiveBack(void (*giveBack)(bool afterQuit)) { stop.terminalGiveBack = giveBack; }
 
-void restoreTerminal() {
-  if (terminalRestore) terminalRestore();
+void giveTerminalBack(bool afterQuit) {
+  if (stop.terminalGiveBack) stop.terminalGiveBack(afterQuit);
 }
 
 }  // namespace trek

@@ -9,7 +9,9 @@
 namespace trek {
 namespace {
 
-void tellRestored() { std::fputs("terminal restored\n", stderr); }
+void tellGivenBack(bool afterQuit) {
+  std::fputs(afterQuit ? "terminal given back after Quit\n" : "terminal given back\n", stderr);
+}
 int saveThenReturn(int signal) {
   std::fprintf(stderr, "saving on signal %d\n", signal);
   return 128 + signal;
@@ -19,30 +21,30 @@ int tripsLeftOut(int) { return 3; }
 TEST(StopRequestedDeathTest, DefaultGivesTheTerminalBackAndExitsWith128PlusTheSignal) {
   EXPECT_EXIT(
       {
-        setTerminalRestore(tellRestored);
+        setTerminalGiveBack(tellGivenBack);
         stopRequested(SIGTERM);
       },
-      ::testing::ExitedWithCode(128 + SIGTERM), "terminal restored");
+      ::testing::ExitedWithCode(128 + SIGTERM), "terminal given back\n");
 }
 
 TEST(StopRequestedDeathTest, HookRunsFirstAndTheProgramStillEnds) {
   EXPECT_EXIT(
       {
-        setTerminalRestore(tellRestored);
+        setTerminalGiveBack(tellGivenBack);
         setStopHook(saveThenReturn);
         stopRequested(SIGHUP);
       },
-      ::testing::ExitedWithCode(128 + SIGHUP), "saving on signal 1\nterminal restored");
+      ::testing::ExitedWithCode(128 + SIGHUP), "saving on signal 1\nterminal given back\n");
 }
 
 TEST(StopRequestedDeathTest, TheHookChoosesTheExitStatus) {
   EXPECT_EXIT(
       {
-        setTerminalRestore(tellRestored);
+        setTerminalGiveBack(tellGivenBack);
         setStopHook(tripsLeftOut);
         stopRequested(SIGTERM);
       },
-      ::testing::ExitedWithCode(3), "terminal restored");
+      ::testing::ExitedWithCode(3), "terminal given back\n");
 }
 
 }  // namespace

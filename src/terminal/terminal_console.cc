@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
+#include <string_view>
 
 #include "console/cp437.h"
 #include "system/stop.h"
@@ -191,29 +193,115 @@ int openOutputAside() {
   return fd;
 }
 
+/// True when standard input and standard output are different terminals.
+bool outputOnAnotherTerminal() {
+  struct stat in {
+  }, out{};
+  return fstat(STDIN_FILENO, &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+         in.st_rdev != out.st_rdev;
+}
+
 class TerminalScreen;
-TerminalScreen* heldBy = nullptr;
+
+/// The program's one hold on its terminal: the terminal as the program found it (its modes, and
+/// the text that puts back its attributes, cursor and main screen), the open file the output
+/// goes through, and the console drawn on it. Everything a crash needs is in place before the
+/// terminal is taken, in storage the crash handler reads as it stands.
+struct TerminalHold {
+  TerminalScreen* screen = nullptr;  // the console that holds the terminal
+  /// The terminal's modes and what it shows are the program's: set when the terminal is taken,
+  /// cleared once its modes are back as found (for a job stop, or for good).
+  volatile sig_atomic_t taken = 0;
+  char leaveText[512] = {};  // normal attributes, the cursor shown, the main screen back
+  size_t leaveLength = 0;
+  termios inputModes{};
+  termios outputModes{};
+  bool inputSaved = false;
+  bool outputSaved = false;
+  int stdoutFlags = 0;   // standard output's file flags as the shell shares them, blocking
+  int outputAside = -1;  // the terminal's own open file for the output, or -1: standard output
+
+  std::string_view leave() const { return {leaveText, leaveLength}; }
+  /// The descriptor the output goes through.
+  int outputDescriptor() const { return outputAside >= 0 ? outputAside : STDOUT_FILENO; }
+  /// Writes what the terminal takes of bytes without waiting: the count taken, or -1 with the
+  /// errno in error. Only write and fcntl: a crash handler calls it.
+  ssize_t writeAtOnce(const char* bytes, size_t size, int& error) const;
+  /// Puts the terminal's modes back as found; from then on a crash leaves the terminal alone.
+  /// Only tcsetattr: a crash handler calls it.
+  void putModesBack();
+  /// Lets go of the output's own open file and forgets the terminal.
+  void reset();
+};
+
+TerminalHold hold;
+
+ssize_t TerminalHold::writeAtOnce(const char* bytes, size_t size, int& error) const {
+  if (outputAside >= 0) {
+    const ssize_t n = ::write(outputAside, bytes, size);
+    error = errno;
+    return n;
+  }
+  // Without a file of its own, standard output is non-blocking only for this write: the
+  // terminal's file is shared with the shell.
+  fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags | O_NONBLOCK);
+  const ssize_t n = ::write(STDOUT_FILENO, bytes, size);
+  error = errno;
+  fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags);
+  return n;
+}
+
+void TerminalHold::putModesBack() {
+  if (outputSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &outputModes);
+  if (inputSaved) tcsetattr(STDIN_FILENO, TCSANOW, &inputModes);
+  taken = 0;
+}
+
+void TerminalHold::reset() {
+  if (outputAside >= 0) ::close(outputAside);
+  *this = TerminalHold{};
+}
+
+/// Notes in the hold the terminal as the program finds it: its modes, standard output's flags,
+/// the text that puts it back (leave), and an open file of the terminal's own for the output.
+void noteTerminalAsFound(const std::string& leave) {
+  hold.leaveLength = std::min(leave.size(), sizeof hold.leaveText);
+  std::memcpy(hold.leaveText, leave.data(), hold.leaveLength);
+  hold.inputSaved = tcgetattr(STDIN_FILENO, &hold.inputModes) == 0;
+  hold.outputSaved = tcgetattr(STDOUT_FILENO, &hold.outputModes) == 0;
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  hold.stdoutFlags = flags < 0 ? 0 : flags & ~O_NONBLOCK;
+  hold.outputAside = openOutputAside();
+}
+
+/// The terminal given back from the crash handler: the leave text, as much as the terminal takes
+/// at once (a stalled terminal is left behind), and the modes, from what the hold prepared.
+void giveBackOnCrash() {
+  if (!hold.taken) return;
+  hold.taken = 0;
+  int error = 0;
+  const ssize_t n = hold.writeAtOnce(hold.leaveText, hold.leaveLength, error);
+  (void)n;
+  hold.putModesBack();
+}
 
 /// The terminal the program runs on. Everything it writes goes into output_ first and from
 /// there to the terminal through non-blocking writes, so that a terminal that stops taking
 /// output (a stalled link) never holds the program in a write it cannot leave.
 class TerminalScreen final : public TerminalConsole {
  public:
-  TerminalScreen(TerminalWords words, Palette palette, std::string leaveText, std::string homeText,
-                 bool otherOutputTerminal, int stdoutFlags, int outputAside)
+  TerminalScreen(TerminalWords words, Palette palette, std::string homeText,
+                 bool otherOutputTerminal)
       : painter_(std::move(words), palette, glyphBytes()),
-        leaveText_(std::move(leaveText)),
         homeText_(std::move(homeText)),
-        otherOutputTerminal_(otherOutputTerminal),
-        stdoutFlags_(stdoutFlags),
-        outputAside_(outputAside) {}
-  ~TerminalScreen() override {
-    restore(false);
-    if (outputAside_ >= 0) ::close(outputAside_);
-  }
+        otherOutputTerminal_(otherOutputTerminal) {}
+  ~TerminalScreen() override { letGo(false); }
 
-  void start(const std::string& enterText, const termios* input, const termios* output);
-  void restore(bool afterQuit) override;
+  /// Takes the terminal the hold has noted: keys raw, the second screen where there is one.
+  void start(const std::string& enterText);
+  /// Gives the terminal back for good and lets go of the hold; what giveTerminalBack() does.
+  /// Safe to call twice.
+  void letGo(bool afterQuit);
 
  protected:
   std::string nextKey(bool wait) override;
@@ -231,10 +319,17 @@ class TerminalScreen final : public TerminalConsole {
   /// A job stop (SIGTSTP) gives the terminal back and stops the program; a continue takes the
   /// terminal again, once the program is in the foreground, and draws the whole screen again.
   void actOnJobControl();
-  /// The terminal as the program found it: the last screen drawn (a terminal without a second
-  /// screen keeps showing it), the cursor where the shell goes on, attributes, cursor and main
-  /// screen back, and its modes.
+  /// Stops again, the terminal given back, until the program is continued in the foreground or
+  /// a stop is pending.
+  void stayStoppedInTheBackground();
+  /// The terminal as the program found it, for a job stop or for good: what it last showed, the
+  /// cursor where the shell goes on, attributes, cursor and main screen back, and its modes.
   void giveBack(bool afterQuit);
+  /// In front: the last screen drawn (a terminal without a second screen keeps showing it), the
+  /// cursor where the shell goes on, and the leave text.
+  void sendLastScreen(bool afterQuit);
+  /// In the background: the leave text alone, at once.
+  void sendLeaveTextAside();
   /// The terminal as start() set it, and every cell drawn again on the next draw: what it
   /// showed meanwhile is not known.
   void takeAgain();
@@ -242,12 +337,17 @@ class TerminalScreen final : public TerminalConsole {
   void draw();
   void showSizeNotice();
   void waitForInput(const SteadyClock::time_point* until);
+  void readInput();
   std::string takeKey(bool wait);
-  /// Writes what the terminal takes of the output waiting, without waiting: the bytes taken,
-  /// or -1 with the errno in error.
-  ssize_t writeOutput(int& error);
-  /// The descriptor the output goes through.
-  int outputDescriptor() const { return outputAside_ >= 0 ? outputAside_ : STDOUT_FILENO; }
+  /// The next key the program takes from the input already read, ringing for those refused on
+  /// the way; nothing when the input holds no whole key it takes.
+  std::optional<std::string> keyFromInput();
+  /// After a read that filled its buffer, reads what more of the same paste is waiting; true
+  /// when there is input to decode before anything is drawn.
+  bool takeRestOfPaste();
+  /// Waits for input: the rest of a key that has begun, or the next key, until a pause's poll
+  /// ends (until); false when that poll's time is up already.
+  bool waitForKeys(const std::optional<SteadyClock::time_point>& until);
   void terminalGone();
   /// Sends the output waiting for the terminal, waiting for it until the deadline at most.
   void flushOutput(SteadyClock::time_point deadline);
@@ -260,17 +360,9 @@ class TerminalScreen final : public TerminalConsole {
   ScreenPainter painter_;
   PollPacer pacer_;
   std::string enterText_;  // the second screen, where there is one
-  std::string leaveText_;  // attributes, cursor shown, the main screen back
   std::string homeText_;   // the cursor to the top left, where there is no second screen
   bool otherOutputTerminal_;
-  int stdoutFlags_;
-  int outputAside_;  // the terminal's own open file for the output, or -1: standard output
-  termios inputModes_{};
-  termios outputModes_{};
   termios keyModes_{};
-  bool inputSaved_ = false;
-  bool outputSaved_ = false;
-  bool held_ = false;
   int rows_ = 24;
   int cols_ = 80;
   bool dirty_ = true;
@@ -278,7 +370,6 @@ class TerminalScreen final : public TerminalConsole {
   bool noticeShown_ = false;
   bool gone_ = false;
   bool stopping_ = false;
-  bool away_ = false;  // given back for a job stop, not taken again yet
   SteadyClock::time_point stopFlushUntil_{};
   std::string output_;       // for the terminal, not yet taken by it
   std::string input_;        // from the terminal, not yet made into keys
@@ -287,30 +378,23 @@ class TerminalScreen final : public TerminalConsole {
   SteadyClock::time_point waitBegan_{};  // when the last wait for input began
 };
 
-void TerminalScreen::start(const std::string& enterText, const termios* input,
-                           const termios* output) {
-  held_ = true;
-  if (input) {
-    inputModes_ = *input;
-    inputSaved_ = true;
+void TerminalScreen::start(const std::string& enterText) {
+  hold.taken = 1;
+  if (hold.inputSaved) {
     // Keys are read raw, as they come, without echo; output is left as the terminal had it.
-    keyModes_ = *input;
+    keyModes_ = hold.inputModes;
     cfmakeraw(&keyModes_);
-    keyModes_.c_oflag = input->c_oflag;
+    keyModes_.c_oflag = hold.inputModes.c_oflag;
     tcsetattr(STDIN_FILENO, TCSANOW, &keyModes_);
-  }
-  if (output) {
-    outputModes_ = *output;
-    outputSaved_ = true;
   }
   enterText_ = enterText;
   output_ += enterText;
   takeTerminalSize();
 }
 
-void TerminalScreen::restore(bool afterQuit) {
-  if (!held_) return;
-  held_ = false;
+void TerminalScreen::letGo(bool afterQuit) {
+  if (hold.screen != this) return;
+  hold.screen = nullptr;
   if (!gone_) {
     // However the program ends, the terminal gets a second to take the last of its output.
     stopping_ = true;
@@ -319,49 +403,52 @@ void TerminalScreen::restore(bool afterQuit) {
   giveBack(afterQuit);  // already done when the program ends while stopped as a job
   removeSignalHandlers();
   clearPendingStop();
-  if (heldBy == this) heldBy = nullptr;
-  setTerminalRestore(nullptr);
+  setTerminalGiveBack(nullptr);
+  hold.reset();
 }
 
 void TerminalScreen::giveBack(bool afterQuit) {
-  if (away_) return;
-  releaseTerminalForCrash();
+  if (!hold.taken) return;
   // In the background (continued there after a stop it could not see) the program still puts
   // the terminal back, without being stopped for it.
   const TerminalWritesFromBackground allowed;
   const bool inFront = inForeground();
   if (!gone_ && inFront) {
-    draw();
-    if (afterQuit && !homeText_.empty()) {
-      // Where there is no second screen, the blank screen after Quit is what stays: the shell
-      // goes on at its top.
-      output_ += painter_.moveHome(homeText_);
-    } else {
-      output_ += painter_.moveToLastRow(rows_);
-    }
-    output_ += leaveText_;
-    flushOutput(flushDeadline());
+    sendLastScreen(afterQuit);
   } else if (!gone_) {
-    // The shell in front is reading the terminal: nothing is drawn over its screen, and the
-    // reset goes at once, as much as the terminal takes, through an open file of the program's
-    // own, never through the one the two share.
-    output_.clear();
-    const int aside = outputAside_ >= 0 ? outputAside_ : openOutputAside();
-    if (aside >= 0) {
-      const ssize_t n = ::write(aside, leaveText_.data(), leaveText_.size());
-      (void)n;
-      if (aside != outputAside_) ::close(aside);
-    }
+    sendLeaveTextAside();
   }
-  if (outputSaved_) tcsetattr(STDOUT_FILENO, TCSANOW, &outputModes_);
-  if (inputSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &inputModes_);
-  away_ = true;
+  hold.putModesBack();
+}
+
+void TerminalScreen::sendLastScreen(bool afterQuit) {
+  draw();
+  if (afterQuit && !homeText_.empty()) {
+    // Where there is no second screen, the blank screen after Quit is what stays: the shell
+    // goes on at its top.
+    output_ += painter_.moveHome(homeText_);
+  } else {
+    output_ += painter_.moveToLastRow(rows_);
+  }
+  output_ += hold.leave();
+  flushOutput(flushDeadline());
+}
+
+void TerminalScreen::sendLeaveTextAside() {
+  // The shell in front is reading the terminal: nothing is drawn over its screen, and the
+  // reset goes at once, as much as the terminal takes, through an open file of the program's
+  // own, never through the one the two share.
+  output_.clear();
+  const int aside = hold.outputAside >= 0 ? hold.outputAside : openOutputAside();
+  if (aside < 0) return;
+  const ssize_t n = ::write(aside, hold.leaveText, hold.leaveLength);
+  (void)n;
+  if (aside != hold.outputAside) ::close(aside);
 }
 
 void TerminalScreen::takeAgain() {
-  if (inputSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &keyModes_);
-  away_ = false;
-  holdTerminalForCrashAgain();
+  if (hold.inputSaved) tcsetattr(STDIN_FILENO, TCSANOW, &keyModes_);
+  hold.taken = 1;
   output_ = enterText_;  // what had not gone out before the stop is drawn afresh anyway
   painter_.forgetPen();
   takeTerminalSize();  // it may have changed meanwhile, unseen
@@ -380,6 +467,13 @@ void TerminalScreen::actOnJobControl() {
     stopThisProcess(SIGTSTP);
     takeContinue();  // the continue that ended the stop
   }
+  stayStoppedInTheBackground();
+  if (pendingStop()) return;  // the program ends, with the terminal wherever it is now
+  takeAgain();
+  pacer_.seenAgain();
+}
+
+void TerminalScreen::stayStoppedInTheBackground() {
   // Only the process group in front may take the terminal. Continued in the background (bg),
   // the program gives the terminal back and stops again until it is brought to the front, as a
   // program that reads the terminal from the background is stopped.
@@ -394,13 +488,10 @@ void TerminalScreen::actOnJobControl() {
       drainWakePipe();
     }
   }
-  if (pendingStop()) return;  // the program ends, with the terminal wherever it is now
-  takeAgain();
-  pacer_.seenAgain();
 }
 
 void TerminalScreen::ring() {
-  if (gone_ || away_) return;
+  if (gone_ || !hold.taken) return;
   draw();  // the bell sounds over what was written before it
   output_ += '\a';
   flushOutput(flushDeadline());
@@ -443,7 +534,7 @@ void TerminalScreen::showSizeNotice() {
 }
 
 void TerminalScreen::draw() {
-  if (gone_ || away_) return;
+  if (gone_ || !hold.taken) return;
   if (tooSmall_) {
     if (!noticeShown_) showSizeNotice();
     return;
@@ -458,7 +549,7 @@ void TerminalScreen::flushOutput(SteadyClock::time_point deadline) {
   if (gone_) output_.clear();
   while (!output_.empty()) {
     int error = 0;
-    const ssize_t n = writeOutput(error);
+    const ssize_t n = hold.writeAtOnce(output_.data(), output_.size(), error);
     if (n > 0) {
       output_.erase(0, static_cast<size_t>(n));
       continue;
@@ -466,7 +557,7 @@ void TerminalScreen::flushOutput(SteadyClock::time_point deadline) {
     if (n < 0 && error == EINTR && !pendingStop()) continue;
     if (n < 0 && (error == EAGAIN || error == EINTR)) {
       if (SteadyClock::now() < deadline &&
-          waitForDescriptor(outputDescriptor(), POLLOUT, deadline) == WaitResult::kReady) {
+          waitForDescriptor(hold.outputDescriptor(), POLLOUT, deadline) == WaitResult::kReady) {
         continue;
       }
       break;  // the rest goes at the next wait, or never
@@ -482,21 +573,6 @@ void TerminalScreen::flushOutput(SteadyClock::time_point deadline) {
   }
 }
 
-ssize_t TerminalScreen::writeOutput(int& error) {
-  if (outputAside_ >= 0) {
-    const ssize_t n = ::write(outputAside_, output_.data(), output_.size());
-    error = errno;
-    return n;
-  }
-  // Without a file of its own, standard output is non-blocking only for this write: the
-  // terminal's file is shared with the shell.
-  fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags_ | O_NONBLOCK);
-  const ssize_t n = ::write(STDOUT_FILENO, output_.data(), output_.size());
-  error = errno;
-  fcntl(STDOUT_FILENO, F_SETFL, stdoutFlags_);
-  return n;
-}
-
 void TerminalScreen::terminalGone() {
   gone_ = true;
   input_.clear();
@@ -510,9 +586,10 @@ void TerminalScreen::terminalGone() {
 void TerminalScreen::waitForInput(const SteadyClock::time_point* until) {
   if (pendingStop() && !stopping_) return;
   const bool outputWaiting = !output_.empty();
-  struct pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
-                          {wakeDescriptor(), POLLIN, 0},
-                          {outputDescriptor(), static_cast<short>(outputWaiting ? POLLOUT : 0), 0}};
+  struct pollfd fds[3] = {
+      {STDIN_FILENO, POLLIN, 0},
+      {wakeDescriptor(), POLLIN, 0},
+      {hold.outputDescriptor(), static_cast<short>(outputWaiting ? POLLOUT : 0), 0}};
   const nfds_t count = otherOutputTerminal_ || outputWaiting ? 3 : 2;
   struct timespec timeout {};
   if (until) {
@@ -527,21 +604,25 @@ void TerminalScreen::waitForInput(const SteadyClock::time_point* until) {
   if (fds[1].revents & POLLIN) drainWakePipe();
   readFilled_ = false;
   if (fds[0].revents & POLLIN) {
-    // Room for a whole paste: keys that come together are taken in one read.
-    char buffer[4096];
-    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n > 0) {
-      input_.append(buffer, static_cast<size_t>(n));
-      lastInput_ = SteadyClock::now();
-      readFilled_ = static_cast<size_t>(n) == sizeof buffer;
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      terminalGone();  // end of input or EIO: the terminal has hung up
-    }
+    readInput();
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     terminalGone();
   }
   if (otherOutputTerminal_ && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))) terminalGone();
   if (outputWaiting && (fds[2].revents & POLLOUT)) flushOutput(SteadyClock::now());
+}
+
+void TerminalScreen::readInput() {
+  // Room for a whole paste: keys that come together are taken in one read.
+  char buffer[4096];
+  const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n > 0) {
+    input_.append(buffer, static_cast<size_t>(n));
+    lastInput_ = SteadyClock::now();
+    readFilled_ = static_cast<size_t>(n) == sizeof buffer;
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    terminalGone();  // end of input or EIO: the terminal has hung up
+  }
 }
 
 std::string TerminalScreen::takeKey(bool wait) {
@@ -555,120 +636,129 @@ std::string TerminalScreen::takeKey(bool wait) {
     // each.
     const bool inPause = !wait && pacer_.nextPollUntil().has_value();
     if (inPause) draw();
-    while (!input_.empty()) {
-      const bool complete = SteadyClock::now() - lastInput_ >= kKeyRestWait;
-      const TerminalKey k = decodeTerminalKey(input_, complete);
-      if (k.kind == TerminalKey::kIncomplete) break;
-      input_.erase(0, k.used);
-      // While the size notice shows, a key cannot be seen to do anything: it is refused.
-      if (k.ringBell || (k.kind == TerminalKey::kKey && tooSmall_)) ring();
-      if (k.kind == TerminalKey::kKey && !tooSmall_) return k.key;
-    }
-    if (readFilled_) {
-      // A read that filled its buffer may have left more of the same paste behind: it is
-      // taken before anything is drawn.
-      const auto now = SteadyClock::now();
-      waitForInput(&now);
-      if (readFilled_ || !input_.empty()) continue;
-    }
+    if (std::optional<std::string> key = keyFromInput()) return *key;
+    if (takeRestOfPaste()) continue;
     draw();
     // A poll in a pause waits for a key until the pause's end, looked up after every wake: a job
     // stop moves it. Outside a pause, polls are a wait for a key, and waiting for one takes no
     // time of the machine's.
-    const auto until = wait ? std::nullopt : pacer_.nextPollUntil();
-    if (!input_.empty()) {
-      const auto restDue = lastInput_ + kKeyRestWait;  // the rest of a key that has begun
-      waitForInput(&restDue);
-    } else if (tooSmall_) {
-      // A pause stands still while its screen cannot be seen.
-      const auto from = SteadyClock::now();
-      waitForInput(nullptr);
-      pacer_.stoodStill(SteadyClock::now() - from);
-    } else if (until) {
-      if (SteadyClock::now() >= *until) return {};
-      waitForInput(&*until);
-    } else {
-      waitForInput(nullptr);
-    }
+    if (!waitForKeys(wait ? std::nullopt : pacer_.nextPollUntil())) return {};
   }
+}
+
+std::optional<std::string> TerminalScreen::keyFromInput() {
+  while (!input_.empty()) {
+    const bool complete = SteadyClock::now() - lastInput_ >= kKeyRestWait;
+    const TerminalKey k = decodeTerminalKey(input_, complete);
+    if (k.kind == TerminalKey::kIncomplete) break;
+    input_.erase(0, k.used);
+    // While the size notice shows, a key cannot be seen to do anything: it is refused.
+    if (k.ringBell || (k.kind == TerminalKey::kKey && tooSmall_)) ring();
+    if (k.kind == TerminalKey::kKey && !tooSmall_) return k.key;
+  }
+  return std::nullopt;
+}
+
+bool TerminalScreen::takeRestOfPaste() {
+  if (!readFilled_) return false;
+  const auto now = SteadyClock::now();
+  waitForInput(&now);
+  return readFilled_ || !input_.empty();
+}
+
+bool TerminalScreen::waitForKeys(const std::optional<SteadyClock::time_point>& until) {
+  if (!input_.empty()) {
+    const auto restDue = lastInput_ + kKeyRestWait;  // the rest of a key that has begun
+    waitForInput(&restDue);
+  } else if (tooSmall_) {
+    // A pause stands still while its screen cannot be seen.
+    const auto from = SteadyClock::now();
+    waitForInput(nullptr);
+    pacer_.stoodStill(SteadyClock::now() - from);
+  } else if (until) {
+    if (SteadyClock::now() >= *until) return false;
+    waitForInput(&*until);
+  } else {
+    waitForInput(nullptr);
+  }
+  return true;
 }
 
 std::string TerminalScreen::nextKey(bool wait) { return takeKey(wait); }
 
-void restoreHeldTerminal() {
-  if (heldBy) heldBy->restore(false);
+/// What giveTerminalBack() does while a console holds the terminal.
+void letGoOfTerminal(bool afterQuit) {
+  if (hold.screen) hold.screen->letGo(afterQuit);
+}
+
+/// Why the program cannot draw on the terminal it was started on, before its type is looked up;
+/// empty when it can.
+std::string whyNotATerminal() {
+  if (hold.screen) return "the terminal is already in use";
+  if (!isatty(STDIN_FILENO)) return "standard input is not a terminal";
+  if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal";
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return "TERM is not set, so the terminal type is unknown";
+  return {};
+}
+
+/// Loads the terminfo entry of the terminal type; why it cannot be used, or empty when it can.
+/// The entry stays loaded: the cursor moves are worked out from it as they come.
+std::string loadTerminfo(const std::string& type) {
+  int status = 0;
+  if (setupterm(type.c_str(), STDOUT_FILENO, &status) != OK) {
+    return status < 0 ? std::string("no terminfo database was found")
+                      : "the terminal type \"" + type + "\" is not known to terminfo";
+  }
+  if (capability("cup").empty()) {
+    del_curterm(cur_term);
+    return "the terminal type \"" + type + "\" cannot place the cursor";
+  }
+  return {};
+}
+
+/// What takes the terminal and gives it back: entering, the second screen where there is one;
+/// leaving, normal attributes, the cursor shown, the main screen back (a crash writes the same);
+/// home, the cursor to the top left, where there is no second screen.
+struct ScreenTexts {
+  std::string enter;
+  std::string leave;
+  std::string home;
+};
+
+ScreenTexts screenTexts() {
+  ScreenTexts texts;
+  texts.enter = capability("smcup");
+  texts.leave = capability("sgr0") + capability("cnorm") + capability("rmcup");
+  if (capability("rmcup").empty()) {
+    texts.home = capability("home");
+    if (texts.home.empty()) texts.home = withParameters(capability("cup"), 0, 0);
+  }
+  return texts;
 }
 
 }  // namespace
 
 std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& whyNot) {
-  if (heldBy) {
-    whyNot = "the terminal is already in use";
+  std::string why = whyNotATerminal();
+  if (why.empty()) {
+    chooseLocale();
+    why = loadTerminfo(std::getenv("TERM"));
+  }
+  if (!why.empty()) {
+    whyNot = why;
     return nullptr;
   }
-  if (!isatty(STDIN_FILENO)) {
-    whyNot = "standard input is not a terminal";
-    return nullptr;
-  }
-  if (!isatty(STDOUT_FILENO)) {
-    whyNot = "standard output is not a terminal";
-    return nullptr;
-  }
-  const char* type = std::getenv("TERM");
-  if (type == nullptr || *type == '\0') {
-    whyNot = "TERM is not set, so the terminal type is unknown";
-    return nullptr;
-  }
-  chooseLocale();
-
-  int status = 0;
-  if (setupterm(type, STDOUT_FILENO, &status) != OK) {
-    whyNot = status < 0
-                 ? std::string("no terminfo database was found")
-                 : "the terminal type \"" + std::string(type) + "\" is not known to terminfo";
-    return nullptr;
-  }
-  if (capability("cup").empty()) {
-    del_curterm(cur_term);
-    whyNot = "the terminal type \"" + std::string(type) + "\" cannot place the cursor";
-    return nullptr;
-  }
-  // Entering: the second screen where there is one; leaving: normal attributes, the cursor
-  // shown, the main screen back. A crash writes the same.
-  const std::string enter = capability("smcup");
-  const std::string leave = capability("sgr0") + capability("cnorm") + capability("rmcup");
-  std::string home;
-  if (capability("rmcup").empty()) {
-    home = capability("home");
-    if (home.empty()) home = withParameters(capability("cup"), 0, 0);
-  }
-  TerminalWords words = terminalWords();
-  const Palette palette = paletteOf();
-  // The terminfo entry stays loaded: the cursor moves are worked out from it as they come.
-
-  struct termios input {
-  }, output{};
-  const bool inputSaved = tcgetattr(STDIN_FILENO, &input) == 0;
-  const bool outputSaved = tcgetattr(STDOUT_FILENO, &output) == 0;
-  struct stat in {
-  }, out{};
-  const bool otherOutput =
-      fstat(STDIN_FILENO, &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev != out.st_rdev;
-  int stdoutFlags = fcntl(STDOUT_FILENO, F_GETFL);
-  if (stdoutFlags < 0) stdoutFlags = 0;
-  stdoutFlags &= ~O_NONBLOCK;
-
-  const int outputAside = openOutputAside();
-
-  installSignalHandlers();
-  holdTerminalForCrash(leave, inputSaved ? &input : nullptr, outputSaved ? &output : nullptr,
-                       stdoutFlags, outputAside);
-  auto console = std::make_unique<TerminalScreen>(std::move(words), palette, leave, home,
-                                                  otherOutput, stdoutFlags, outputAside);
-  console->start(enter, inputSaved ? &input : nullptr, outputSaved ? &output : nullptr);
-  heldBy = console.get();
-  setTerminalRestore(restoreHeldTerminal);
-  static const bool atExitSet = std::atexit([] { restoreTerminal(); }) == 0;
+  const ScreenTexts texts = screenTexts();
+  auto console = std::make_unique<TerminalScreen>(terminalWords(), paletteOf(), texts.home,
+                                                  outputOnAnotherTerminal());
+  noteTerminalAsFound(texts.leave);
+  installSignalHandlers(giveBackOnCrash);
+  console->start(texts.enter);
+  hold.screen = console.get();
+  setTerminalGiveBack(letGoOfTerminal);
+  // An exit from anywhere gives the terminal back too.
+  static const bool atExitSet = std::atexit([] { giveTerminalBack(); }) == 0;
   (void)atExitSet;
   return console;
 }

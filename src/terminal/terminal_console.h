@@ -16,10 +16,9 @@ class TerminalConsole : public GridConsole {
  public:
   /// Takes over the terminal; nullptr and a one-line reason when there is none (standard input
   /// or output not a terminal, a terminal type terminfo does not know). Draws nothing then.
+  /// giveTerminalBack() (system/stop.h) gives it back as it was, as does the console's end, an
+  /// exit and a crash.
   static std::unique_ptr<TerminalConsole> open(std::string& whyNot);
-  /// Gives the terminal back as it was: colours, cursor, echo and line mode. Safe to call twice.
-  /// After Quit the cursor is left at the top left of the blank screen.
-  virtual void restore(bool afterQuit = false) = 0;
 
  protected:
   TerminalConsole() = default;

@@ -117,14 +117,6 @@ TerminalKey keyOf(std::string key, size_t used) {
   return k;
 }
 
-TerminalKey scanOrDropped(int scan, size_t used) {
-  if (scan) return keyOf(scanKey(scan), used);
-  TerminalKey k;
-  k.kind = TerminalKey::kDropped;
-  k.used = used;
-  return k;
-}
-
 TerminalKey dropped(size_t used, bool ringBell) {
   TerminalKey k;
   k.kind = TerminalKey::kDropped;
@@ -133,54 +125,73 @@ TerminalKey dropped(size_t used, bool ringBell) {
   return k;
 }
 
+TerminalKey scanOrDropped(int scan, size_t used) {
+  return scan ? keyOf(scanKey(scan), used) : dropped(used, false);
+}
+
 bool isFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
+/// The Esc key alone, the bytes after it taken as typed.
+TerminalKey escKey() { return keyOf(charKey(27), 1); }
+
+/// What bytes that end before their sequence does are: the Esc key once no more come soon,
+/// otherwise the start of a longer key.
+TerminalKey escOrWaitForMore(bool complete) { return complete ? escKey() : TerminalKey{}; }
+
+/// Skips the parameter bytes of a control sequence from in[2] on and reads the first number
+/// among them (only it counts): where the final byte is, or in.size() when none came yet.
+size_t skipParameters(std::string_view in, int& first) {
+  size_t i = 2;
+  first = 0;
+  bool inFirst = true;
+  while (i < in.size() && static_cast<uint8_t>(in[i]) >= 0x20 &&
+         static_cast<uint8_t>(in[i]) <= 0x3F) {
+    const char c = in[i];
+    if (inFirst && c >= '0' && c <= '9') {
+      first = std::min(first * 10 + (c - '0'), 10000);
+    } else {
+      inFirst = false;
+    }
+    ++i;
+  }
+  return i;
+}
+
+/// "ESC [ ...": a control sequence, or the Linux console's "ESC [ [ letter".
+TerminalKey decodeControlSequence(std::string_view in, bool complete) {
+  if (in.size() > 2 && in[2] == '[') {
+    if (in.size() < 4) return escOrWaitForMore(complete);
+    return scanOrDropped(lookUp(kLinuxFunctionKeys, in[3]), 4);
+  }
+  int first = 0;
+  const size_t i = skipParameters(in, first);
+  if (i >= in.size()) return escOrWaitForMore(complete);
+  const uint8_t final = static_cast<uint8_t>(in[i]);
+  if (!isFinal(final)) return escKey();  // no sequence: Esc, the rest as typed
+  if (final == '~') return scanOrDropped(tildeScan(first), i + 1);
+  if (final == 'Z') return scanOrDropped(kShiftTab, i + 1);
+  return scanOrDropped(lookUp(kLetterKeys, static_cast<char>(final)), i + 1);
+}
+
+/// "ESC O ...": the keypad and function keys of application mode.
+TerminalKey decodeApplicationKey(std::string_view in, bool complete) {
+  size_t i = 2;
+  while (i < in.size() && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';')) ++i;
+  if (i >= in.size()) return escOrWaitForMore(complete);
+  const uint8_t final = static_cast<uint8_t>(in[i]);
+  if (final == 'M') return keyOf(charKey(13), i + 1);  // keypad Enter
+  if (!isFinal(final)) return escKey();
+  return scanOrDropped(lookUp(kLetterKeys, static_cast<char>(final)), i + 1);
+}
+
 TerminalKey decodeEscape(std::string_view in, bool complete) {
-  const TerminalKey escKey = keyOf(charKey(27), 1);
-  const TerminalKey waitForMore{};
-  if (in.size() == 1) return complete ? escKey : waitForMore;
+  if (in.size() == 1) return escOrWaitForMore(complete);
   const uint8_t second = static_cast<uint8_t>(in[1]);
-
-  if (second == '[') {
-    if (in.size() > 2 && in[2] == '[') {
-      if (in.size() < 4) return complete ? escKey : waitForMore;
-      return scanOrDropped(lookUp(kLinuxFunctionKeys, in[3]), 4);
-    }
-    // Parameter bytes, then the final byte; only the first number counts.
-    size_t i = 2;
-    int first = 0;
-    bool inFirst = true;
-    while (i < in.size() && static_cast<uint8_t>(in[i]) >= 0x20 &&
-           static_cast<uint8_t>(in[i]) <= 0x3F) {
-      const char c = in[i];
-      if (inFirst && c >= '0' && c <= '9') {
-        first = std::min(first * 10 + (c - '0'), 10000);
-      } else {
-        inFirst = false;
-      }
-      ++i;
-    }
-    if (i >= in.size()) return complete ? escKey : waitForMore;
-    const uint8_t final = static_cast<uint8_t>(in[i]);
-    if (!isFinal(final)) return escKey;  // no sequence: Esc, the rest as typed
-    if (final == '~') return scanOrDropped(tildeScan(first), i + 1);
-    if (final == 'Z') return scanOrDropped(kShiftTab, i + 1);
-    return scanOrDropped(lookUp(kLetterKeys, static_cast<char>(final)), i + 1);
-  }
-
-  if (second == 'O') {
-    size_t i = 2;
-    while (i < in.size() && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';')) ++i;
-    if (i >= in.size()) return complete ? escKey : waitForMore;
-    const uint8_t final = static_cast<uint8_t>(in[i]);
-    if (final == 'M') return keyOf(charKey(13), i + 1);  // keypad Enter
-    if (!isFinal(final)) return escKey;
-    return scanOrDropped(lookUp(kLetterKeys, static_cast<char>(final)), i + 1);
-  }
-
+  if (second == '[') return decodeControlSequence(in, complete);
+  if (second == 'O') return decodeApplicationKey(in, complete);
   if (second == '\t') return keyOf(scanKey(kShiftTab), 2);  // the Linux console's Shift+Tab
   if (const int alt = altScanCode(second)) return keyOf(scanKey(alt), 2);
-  return escKey;  // Esc on its own, then whatever follows as its own key
+  return escKey();  // Esc on its own, then whatever follows as its own key
 }
 
 }  // namespace

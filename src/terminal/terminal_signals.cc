@@ -1,15 +1,10 @@
 // Signal handlers: stops, job control and size changes only note themselves and wake the waits;
-// a crash restores the terminal from the handler itself, with async-signal-safe calls only, and
-// then dies.
+// a crash has the terminal given back from the handler itself, with async-signal-safe calls
+// only, and then dies.
 #include "terminal/terminal_signals.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <array>
 #include <csignal>
-#include <cstring>
 
 #include "system/wait.h"
 
@@ -25,37 +20,17 @@ struct SavedAction {
   struct sigaction action {};
 };
 
-/// What the handlers have noted, what they did before, and what a crash writes to the terminal.
+/// What the handlers have noted, what the signals did before, and what a crash calls.
 struct SignalState {
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t jobStop = 0;
   volatile sig_atomic_t continued = 0;
-  volatile sig_atomic_t terminalHeld = 0;
-  char resetText[512] = {};
-  size_t resetLength = 0;
-  struct termios savedInput {};
-  struct termios savedOutput {};
-  bool inputSaved = false;
-  bool outputSaved = false;
-  int plainStdoutFlags = 0;
-  int outputAside = -1;
+  void (*giveBackOnCrash)() = nullptr;
   // stop, crash, SIGWINCH, SIGXFSZ, SIGTSTP and SIGCONT
   std::array<SavedAction, 4 + 7 + 4> savedActions{};
   int savedActionCount = 0;
 
-  void reset() {
-    resized = 0;
-    jobStop = 0;
-    continued = 0;
-    terminalHeld = 0;
-    resetLength = 0;
-    savedInput = savedOutput = termios{};
-    inputSaved = outputSaved = false;
-    plainStdoutFlags = 0;
-    outputAside = -1;
-    savedActions = {};
-    savedActionCount = 0;
-  }
+  void reset() { *this = SignalState{}; }
 };
 
 SignalState state;
@@ -78,21 +53,7 @@ void onContinue(int) {
 }
 
 void onCrash(int signal) {
-  if (state.terminalHeld) {
-    state.terminalHeld = 0;
-    // A stalled terminal is left behind.
-    if (state.outputAside >= 0) {
-      const ssize_t r = ::write(state.outputAside, state.resetText, state.resetLength);
-      (void)r;
-    } else {
-      fcntl(STDOUT_FILENO, F_SETFL, state.plainStdoutFlags | O_NONBLOCK);
-      const ssize_t r = ::write(STDOUT_FILENO, state.resetText, state.resetLength);
-      (void)r;
-      fcntl(STDOUT_FILENO, F_SETFL, state.plainStdoutFlags);
-    }
-    if (state.outputSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &state.savedOutput);
-    if (state.inputSaved) tcsetattr(STDIN_FILENO, TCSANOW, &state.savedInput);
-  }
+  if (state.giveBackOnCrash) state.giveBackOnCrash();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -111,9 +72,10 @@ void handle(int signal, void (*handler)(int), int flags, bool unlessIgnored) {
 
 }  // namespace
 
-void installSignalHandlers() {
+void installSignalHandlers(void (*giveBackOnCrash)()) {
   openWakePipe();
-  state.savedActionCount = 0;
+  state.reset();
+  state.giveBackOnCrash = giveBackOnCrash;
   for (int s : kStopSignals) handle(s, onStop, 0, true);
   for (int s : kCrashSignals) handle(s, onCrash, SA_RESETHAND | SA_NODEFER, false);
   handle(SIGWINCH, onResize, SA_RESTART, false);
@@ -174,25 +136,6 @@ TerminalWritesFromBackground::TerminalWritesFromBackground() {
 
 TerminalWritesFromBackground::~TerminalWritesFromBackground() {
   sigprocmask(SIG_SETMASK, &before_, nullptr);
-}
-
-void holdTerminalForCrash(const std::string& text, const termios* inputModes,
-                          const termios* outputModes, int stdoutFlags, int outputAside) {
-  state.resetLength = std::min(text.size(), sizeof state.resetText);
-  std::memcpy(state.resetText, text.data(), state.resetLength);
-  state.inputSaved = inputModes != nullptr;
-  if (inputModes) state.savedInput = *inputModes;
-  state.outputSaved = outputModes != nullptr;
-  if (outputModes) state.savedOutput = *outputModes;
-  state.plainStdoutFlags = stdoutFlags;
-  state.outputAside = outputAside;
-  state.terminalHeld = 1;
-}
-
-void releaseTerminalForCrash() { state.terminalHeld = 0; }
-
-void holdTerminalForCrashAgain() {
-  if (state.resetLength > 0 || state.inputSaved || state.outputSaved) state.terminalHeld = 1;
 }
 
 }  // namespace trek

@@ -3,19 +3,16 @@
 #pragma once
 
 #include <signal.h>
-#include <termios.h>
-
-#include <string>
 
 namespace trek {
 
 /// Stop signals (SIGHUP, SIGTERM, SIGINT, SIGQUIT) are noted for the waits to act on
-/// (console/wait.h), a job stop (SIGTSTP) and a continue (SIGCONT) for takeJobStop() and
-/// takeContinue(), a size change for takeResize(); a crash gives the terminal back and dies of
-/// its signal, and SIGXFSZ is ignored: a write past the file-size limit fails with EFBIG,
-/// reported like a full disk, instead of ending the program in the middle of a save. Every
-/// note wakes the waits.
-void installSignalHandlers();
+/// (system/wait.h), a job stop (SIGTSTP) and a continue (SIGCONT) for takeJobStop() and
+/// takeContinue(), a size change for takeResize(); a crash calls giveBackOnCrash, which may
+/// use async-signal-safe calls only, and dies of its signal. SIGXFSZ is ignored: a write past
+/// the file-size limit fails with EFBIG, reported like a full disk, instead of ending the
+/// program in the middle of a save. Every note wakes the waits.
+void installSignalHandlers(void (*giveBackOnCrash)());
 /// Puts back what the signals did before installSignalHandlers() and forgets what they noted.
 void removeSignalHandlers();
 
@@ -46,16 +43,5 @@ class TerminalWritesFromBackground {
  private:
   sigset_t before_{};
 };
-
-/// While the terminal is held, what a crash writes to it (attributes, cursor, main screen) and
-/// the modes it puts back. Kept where the crash handler can reach it without allocating. The
-/// text goes through outputAside, the terminal's non-blocking open file of the program's own,
-/// or through standard output, made non-blocking for that write, when it is -1.
-void holdTerminalForCrash(const std::string& resetText, const termios* inputModes,
-                          const termios* outputModes, int stdoutFlags, int outputAside = -1);
-/// The terminal has been given back (for a job stop, or for good): a crash leaves it alone.
-void releaseTerminalForCrash();
-/// The terminal is held again after a job stop, with what holdTerminalForCrash() kept.
-void holdTerminalForCrashAgain();
 
 }  // namespace trek

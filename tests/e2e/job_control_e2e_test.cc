@@ -113,6 +113,28 @@ INSTANTIATE_TEST_SUITE_P(Signals, JobControlStop,
                          ::testing::Values(Stop::kStopSignal, Stop::kTerminalStopWithoutAShell),
                          [](const auto& info) { return stopName(info.param); });
 
+// Taken again after a job stop, the terminal is the program's to give back once more: a crash
+// then still puts back its screen, cursor and modes.
+TEST(JobControl, ACrashAfterTheTerminalIsTakenAgainStillGivesItBack) {
+  PtyOptions options;
+  options.keepOutput = true;
+  PtyTerminal t(options);
+  reachMenu(t);
+  const size_t outputBefore = t.output().size();
+  kill(t.pid(), SIGTSTP);  // without a shell the system drops the stop
+  ASSERT_TRUE(t.waitUntil([&] {
+    const std::string after = t.output().substr(outputBefore);
+    const size_t left = after.find("\x1b[?1049l");
+    return left != std::string::npos && after.find("\x1b[?1049h", left) != std::string::npos;
+  })) << "the terminal was not given back and taken again";
+  ASSERT_TRUE(shows(t, menuScreen()));
+  kill(t.pid(), SIGSEGV);
+  const int status = t.waitForExit();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  expectRestored(t);
+}
+
 TEST(JobControl, APauseDoesNotEndWhileTheProgramIsStopped) {
   PtyTerminal t;
   ASSERT_TRUE(shows(t, titleScreen()));
