@@ -117,6 +117,14 @@ TerminalWords ansiWordsWithOffWords() {
   return w;
 }
 
+/// The same again with the column alone given along a row and n cells erased at once.
+TerminalWords xtermWords() {
+  TerminalWords w = ansiWordsWithOffWords();
+  w.moveToColumn = [](int col) { return "\x1b[" + std::to_string(col + 1) + "G"; };
+  w.eraseChars = [](int n) { return "\x1b[" + std::to_string(n) + "X"; };
+  return w;
+}
+
 TEST(ScreenPainter, AnAttributeGoesOffOnItsOwnWhereTheTerminalCanAndByAResetWhereNot) {
   struct Case {
     const char* name;
@@ -247,10 +255,7 @@ TEST(ScreenPainter, TheCursorStepsBackAFewColumnsAndGoesHomeOnlyWhenItIsNotThere
 }
 
 TEST(ScreenPainter, AlongARowTheColumnAloneIsGivenAndARunOfBlanksIsErased) {
-  TerminalWords words = ansiWords();
-  words.moveToColumn = [](int col) { return "\x1b[" + std::to_string(col + 1) + "G"; };
-  words.eraseChars = [](int n) { return "\x1b[" + std::to_string(n) + "X"; };
-  ScreenPainter painter(words, Palette::k16, asciiGlyphs());
+  ScreenPainter painter(xtermWords(), Palette::k16, asciiGlyphs());
   CellGrid grid = blankGrid(7, 0);
   for (int c = 10; c < 30; ++c) grid[4][c] = Cell{'x', 7, 0, false};
   std::string out;
@@ -270,10 +275,7 @@ TEST(ScreenPainter, AlongARowTheColumnAloneIsGivenAndARunOfBlanksIsErased) {
 }
 
 TEST(ScreenPainter, AFewChangesAreDrawnNearestFirstAndTheCellsOfOnePenTogether) {
-  TerminalWords words = ansiWordsWithOffWords();
-  words.moveToColumn = [](int col) { return "\x1b[" + std::to_string(col + 1) + "G"; };
-  words.eraseChars = [](int n) { return "\x1b[" + std::to_string(n) + "X"; };
-  ScreenPainter painter(words, Palette::k16, asciiGlyphs());
+  ScreenPainter painter(xtermWords(), Palette::k16, asciiGlyphs());
   CellGrid grid = blankGrid(7, 0);
   std::string out;
   painter.paint(grid, 1, 1, false, out);
