@@ -254,6 +254,56 @@ int ScreenPainter::erasableRun(const CellGrid& cells, int row, int col, int end,
   return n;  // the cursor stays where the erase began
 }
 
+template <typename DrawRun>
+void ScreenPainter::drawInShortestOrder(const std::vector<Run>& runs, const DrawRun& drawRun,
+                                        std::pair<int, int> shownAt, std::string& out) {
+  if (runs.size() < 2 || runs.size() > kOrderedRuns) {
+    for (const Run& run : runs) drawRun(run, out);
+    return;
+  }
+  // Row by row, or each time the run nearest in moves and pen changes, whichever is shorter.
+  // The same cells are drawn either way; only where the pen and the cursor end up differs.
+  const auto where = [&] { return std::make_tuple(pen_, penKnown_, resetSent_, row_, col_); };
+  const auto goBack = [&](const auto& to) {
+    std::tie(pen_, penKnown_, resetSent_, row_, col_) = to;
+  };
+  const auto withCursor = [&](const std::string& drawn) {
+    return drawn.size() +
+           (shownAt.first >= 0 ? moveWords(shownAt.first, shownAt.second).size() : 0);
+  };
+  const auto start = where();
+  const CellGrid shownAtStart = shownCell_;
+  std::string rowByRow;
+  for (const Run& run : runs) drawRun(run, rowByRow);
+  const auto afterRowByRow = where();
+  const size_t rowByRowBytes = withCursor(rowByRow);
+  goBack(start);
+  shownCell_ = shownAtStart;
+  std::string nearest;
+  std::vector<bool> drawn(runs.size(), false);
+  for (size_t left = runs.size(); left > 0; --left) {
+    size_t next = 0;
+    size_t best = std::string::npos;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const size_t cost =
+          drawn[i] ? std::string::npos
+                   : moveWords(runs[i].row, runs[i].col).size() + penWords(runs[i].pen).size();
+      if (cost < best) {
+        best = cost;
+        next = i;
+      }
+    }
+    drawn[next] = true;
+    drawRun(runs[next], nearest);
+  }
+  if (rowByRowBytes <= withCursor(nearest)) {
+    goBack(afterRowByRow);
+    out += rowByRow;
+  } else {
+    out += nearest;
+  }
+}
+
 void ScreenPainter::put(int row, int col, const Cell& cell, std::string& out) {
   uint8_t glyph = 0;
   const Pen pen = penOf(cell, glyph);
@@ -353,51 +403,7 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
       put(run.row, c, cells[run.row][c], to);
     }
   };
-  if (runs.size() < 2 || runs.size() > kOrderedRuns) {
-    for (const Run& run : runs) drawRun(run, out);
-  } else {
-    // A few changes: row by row, or each time the run nearest in moves and pen changes,
-    // whichever is shorter, counting the way to the cursor where it is shown. The same cells
-    // are drawn either way; only where the pen and the cursor end up differs.
-    const auto where = [&] { return std::make_tuple(pen_, penKnown_, resetSent_, row_, col_); };
-    const auto goBack = [&](const auto& to) {
-      std::tie(pen_, penKnown_, resetSent_, row_, col_) = to;
-    };
-    const auto withCursor = [&](const std::string& drawn) {
-      return drawn.size() + (cursorVisible ? moveWords(cursorRow - 1, underCol).size() : 0);
-    };
-    const auto start = where();
-    const CellGrid shownAtStart = shownCell_;
-    std::string rowByRow;
-    for (const Run& run : runs) drawRun(run, rowByRow);
-    const auto afterRowByRow = where();
-    const size_t rowByRowBytes = withCursor(rowByRow);
-    goBack(start);
-    shownCell_ = shownAtStart;
-    std::string nearest;
-    std::vector<bool> drawn(runs.size(), false);
-    for (size_t left = runs.size(); left > 0; --left) {
-      size_t next = 0;
-      size_t best = std::string::npos;
-      for (size_t i = 0; i < runs.size(); ++i) {
-        const size_t cost =
-            drawn[i] ? std::string::npos
-                     : moveWords(runs[i].row, runs[i].col).size() + penWords(runs[i].pen).size();
-        if (cost < best) {
-          best = cost;
-          next = i;
-        }
-      }
-      drawn[next] = true;
-      drawRun(runs[next], nearest);
-    }
-    if (rowByRowBytes <= withCursor(nearest)) {
-      goBack(afterRowByRow);
-      out += rowByRow;
-    } else {
-      out += nearest;
-    }
-  }
+  drawInShortestOrder(runs, drawRun, {underRow, underCol}, out);
   if (cursorVisible) {
     move(cursorRow - 1, std::min(cursorCol, kScreenCols) - 1, out);
     if (cursorShown_ != 1) out += words_.showCursor;  // shown once in place

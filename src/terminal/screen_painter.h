@@ -5,6 +5,8 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/text_console.h"
 
@@ -104,6 +106,13 @@ class ScreenPainter {
   template <typename NeedsPut>
   int erasableRun(const CellGrid& cells, int row, int col, int end, const NeedsPut& needsPut,
                   std::string& out);
+
+  /// Draws the runs (each with drawRun) in the order that sends the fewest bytes, where they
+  /// are few, counting the way to shownAt (row and column) where the cursor is shown there
+  /// after; row by row otherwise.
+  template <typename DrawRun>
+  void drawInShortestOrder(const std::vector<Run>& runs, const DrawRun& drawRun,
+                           std::pair<int, int> shownAt, std::string& out);
 
   TerminalWords words_;
   Palette palette_;
