@@ -5,7 +5,8 @@
 //   - 100 keys in the destination (letters and Backspace, back and forth across 25 positions),
 //   - 50 keys in the date and 50 in odometer 1 (characters and Backspace, back and forth),
 //   - the key that ends each of the four fields, the last of them ending the record, and the
-//     key that starts the next record.
+//     key that starts the next record,
+//   - the next record's odometer 2 a key at a time, and the key that ends that record.
 // nano, where installed, gets the same back-and-forth letters on its first line in the same run.
 // For each key it measures the bytes the program sent to the terminal for it and the time from
 // the key written to the pseudo-terminal to the screen showing the key's effect (the character
@@ -256,8 +257,23 @@ int main() {
       t, "y", [&] { return t.cell(5, 3).ch == U'_' && t.text(25, 32, 16) == std::string(16, ' '); },
       ends);
 
+  // The next record up to odometer 2, whose keys come one at a time: what its last key costs
+  // depends on the pen the key before left, which keys sent together leave otherwise.
+  upTo("b\r", [&] { return t.cell(5, 40).ch == U'_'; });
+  upTo(date.keys, [&] { return t.cell(5, 55).ch == U'_'; });
+  upTo(odometer.keys, [&] { return t.cell(5, 69).ch == U'_'; });
+  Figures oneByOne;
+  const std::string odometer2 = "00012400";
+  const int glyphCols[] = {70, 71, 72, 73, 74, 75, 76, 78};
+  for (size_t i = 0; i < odometer2.size(); ++i) {
+    measureKey(
+        t, odometer2.substr(i, 1), [&] { return t.cell(5, glyphCols[i]).ch == U'_'; }, oneByOne);
+  }
+  measureKey(
+      t, "0", [&] { return t.text(25, 32, 16) == "Continue Entry? "; }, oneByOne);
+
   all = names;
-  for (const Figures* f : {&others, &ends}) {
+  for (const Figures* f : {&others, &ends, &oneByOne}) {
     all.bytes.insert(all.bytes.end(), f->bytes.begin(), f->bytes.end());
     all.ms.insert(all.ms.end(), f->ms.begin(), f->ms.end());
   }
@@ -266,6 +282,7 @@ int main() {
   print("destination", names);
   print("date and odometer 1", others);
   print("field ends, next record", ends);
+  print("odometer 2 a key at a time", oneByOne);
   print("all", all);
   std::printf("  bytes of the first destination key: \"%s\"\n",
               escaped(t.output().substr(sampleFrom, sampleTo - sampleFrom)).c_str());
@@ -276,6 +293,8 @@ int main() {
     std::printf("  %-40s %3.0f bytes: \"%s\"\n", endNames[i], ends.bytes[i],
                 escaped(ends.sent[i]).c_str());
   }
+  std::printf("  %-40s %3.0f bytes: \"%s\"\n", "odometer 2 keyed singly, its last digit",
+              oneByOne.bytes.back(), escaped(oneByOne.sent.back()).c_str());
   std::printf("  %-36s %6s   %-14s %6s   %6s\n", "figure", "ours", "limit or peer", "", "ratio");
   printAgainst("bytes per key, mean", mean(all.bytes), "the limit", 19, 1.0, "<= 19");
   // The keys typed into a field and those that end the first three fields; the last digit of
@@ -283,10 +302,13 @@ int main() {
   Figures fieldKeys = names;
   fieldKeys.bytes.insert(fieldKeys.bytes.end(), others.bytes.begin(), others.bytes.end());
   fieldKeys.bytes.insert(fieldKeys.bytes.end(), ends.bytes.begin(), ends.bytes.begin() + 3);
+  fieldKeys.bytes.insert(fieldKeys.bytes.end(), oneByOne.bytes.begin(), oneByOne.bytes.end() - 1);
   printAgainst("bytes per key in a field, most", percentile(fieldKeys.bytes, 1.0), "the limit", 40,
                1.0, "<= 40");
   printAgainst("the record's last key, with the question", ends.bytes[3], "the limit", 40, 1.0,
                "<= 40");
+  printAgainst("the record's last key, a key at a time", oneByOne.bytes.back(), "the limit", 40,
+               1.0, "<= 40");
   printAgainst("the next record's key", ends.bytes[4], "the limit", 40, 1.0, "<= 40");
   const std::string nano = installed("nano");
   if (nano.empty()) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace trek {
 
@@ -124,8 +125,9 @@ ScreenPainter::Pen ScreenPainter::penOf(const Cell& cell, uint8_t& glyph) const 
   return pen;
 }
 
-void ScreenPainter::setPen(const Pen& want, std::string& out) {
-  if (penKnown_ && want == pen_) return;
+std::string ScreenPainter::penWords(const Pen& want, bool* throughReset) const {
+  if (throughReset) *throughReset = false;
+  if (penKnown_ && want == pen_) return {};
   // The attributes and colours the pen lacks, from a given one.
   auto turnOn = [&](const Pen& from) {
     std::string s;
@@ -158,8 +160,14 @@ void ScreenPainter::setPen(const Pen& want, std::string& out) {
       reset = false;
     }
   }
+  if (throughReset) *throughReset = reset;
+  return s;
+}
+
+void ScreenPainter::setPen(const Pen& want, std::string& out) {
+  bool reset = false;
+  out += penWords(want, &reset);
   if (reset) resetSent_ = true;
-  out += s;
   pen_ = want;
   penKnown_ = true;
 }
@@ -175,8 +183,8 @@ bool ScreenPainter::looksSame(const Cell& a, const Cell& b) const {
   return pa == pb;
 }
 
-void ScreenPainter::move(int row, int col, std::string& out) {
-  if (row_ == row && col_ == col) return;
+std::string ScreenPainter::moveWords(int row, int col) const {
+  if (row_ == row && col_ == col) return {};
   std::string jump = words_.moveTo(row, col);
   if (row_ == row && words_.moveToColumn) {
     // Along the row the column alone is shorter to give.
@@ -185,15 +193,13 @@ void ScreenPainter::move(int row, int col, std::string& out) {
   }
   if (row_ == row && col_ >= 0) {
     if (col == 0 && !words_.carriageReturn.empty() && words_.carriageReturn.size() < jump.size()) {
-      out += words_.carriageReturn;
-      col_ = col;
-      return;
+      return words_.carriageReturn;
     }
     if (col < col_ && !words_.left.empty() &&
         words_.left.size() * static_cast<size_t>(col_ - col) < jump.size()) {
-      for (int c = col; c < col_; ++c) out += words_.left;
-      col_ = col;
-      return;
+      std::string back;
+      for (int c = col; c < col_; ++c) back += words_.left;
+      return back;
     }
     if (col > col_ && penKnown_) {
       // A short way forward over cells already right, in the pen already set, is cheaper to
@@ -205,42 +211,21 @@ void ScreenPainter::move(int row, int col, std::string& out) {
         samePen = penOf(shownCell_[row][c], glyph) == pen_;
         over += glyphs_[glyph];
       }
-      if (samePen && over.size() < jump.size()) {
-        out += over;
-        col_ = col;
-        return;
-      }
+      if (samePen && over.size() < jump.size()) return over;
     }
   }
-  out += jump;
+  return jump;
+}
+
+void ScreenPainter::move(int row, int col, std::string& out) {
+  out += moveWords(row, col);
   row_ = row;
   col_ = col;
 }
 
-int ScreenPainter::putPair(int row, int col, const CellGrid& cells, std::string& out) {
-  auto before = std::tie(pen_, penKnown_, resetSent_, row_, col_);
-  const auto saved = std::make_tuple(pen_, penKnown_, resetSent_, row_, col_);
-  std::string inOrder;
-  put(row, col, cells[row][col], inOrder);
-  put(row, col + 1, cells[row][col + 1], inOrder);
-  const auto afterInOrder = std::make_tuple(pen_, penKnown_, resetSent_, row_, col_);
-  before = saved;
-  std::string rightFirst;
-  put(row, col + 1, cells[row][col + 1], rightFirst);
-  put(row, col, cells[row][col], rightFirst);
-  if (rightFirst.size() < inOrder.size()) {
-    out += rightFirst;
-    // The cursor stands after the left cell: the right one is right already.
-    return 2;
-  }
-  before = afterInOrder;
-  out += inOrder;
-  return 2;
-}
-
 template <typename NeedsPut>
-int ScreenPainter::erasableRun(const CellGrid& cells, int row, int col, const NeedsPut& needsPut,
-                               std::string& out) {
+int ScreenPainter::erasableRun(const CellGrid& cells, int row, int col, int end,
+                               const NeedsPut& needsPut, std::string& out) {
   if (!words_.eraseChars || !words_.backColourErase) return 0;
   uint8_t glyph = 0;
   const Pen pen = penOf(cells[row][col], glyph);
@@ -249,7 +234,7 @@ int ScreenPainter::erasableRun(const CellGrid& cells, int row, int col, const Ne
     return 0;
   }
   int n = 1;
-  while (col + n < kScreenCols && needsPut(row, col + n)) {
+  while (col + n < end) {
     uint8_t g = 0;
     if (penOf(cells[row][col + n], g) != pen || glyphs_[g] != " ") break;
     ++n;
@@ -267,6 +252,56 @@ int ScreenPainter::erasableRun(const CellGrid& cells, int row, int col, const Ne
   out += erase;
   for (int c = col; c < col + n; ++c) shownCell_[row][c] = cells[row][c];
   return n;  // the cursor stays where the erase began
+}
+
+template <typename DrawRun>
+void ScreenPainter::drawInShortestOrder(const std::vector<Run>& runs, const DrawRun& drawRun,
+                                        std::pair<int, int> shownAt, std::string& out) {
+  if (runs.size() < 2 || runs.size() > kOrderedRuns) {
+    for (const Run& run : runs) drawRun(run, out);
+    return;
+  }
+  // Row by row, or each time the run nearest in moves and pen changes, whichever is shorter.
+  // The same cells are drawn either way; only where the pen and the cursor end up differs.
+  const auto where = [&] { return std::make_tuple(pen_, penKnown_, resetSent_, row_, col_); };
+  const auto goBack = [&](const auto& to) {
+    std::tie(pen_, penKnown_, resetSent_, row_, col_) = to;
+  };
+  const auto withCursor = [&](const std::string& drawn) {
+    return drawn.size() +
+           (shownAt.first >= 0 ? moveWords(shownAt.first, shownAt.second).size() : 0);
+  };
+  const auto start = where();
+  const CellGrid shownAtStart = shownCell_;
+  std::string rowByRow;
+  for (const Run& run : runs) drawRun(run, rowByRow);
+  const auto afterRowByRow = where();
+  const size_t rowByRowBytes = withCursor(rowByRow);
+  goBack(start);
+  shownCell_ = shownAtStart;
+  std::string nearest;
+  std::vector<bool> drawn(runs.size(), false);
+  for (size_t left = runs.size(); left > 0; --left) {
+    size_t next = 0;
+    size_t best = std::string::npos;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const size_t cost =
+          drawn[i] ? std::string::npos
+                   : moveWords(runs[i].row, runs[i].col).size() + penWords(runs[i].pen).size();
+      if (cost < best) {
+        best = cost;
+        next = i;
+      }
+    }
+    drawn[next] = true;
+    drawRun(runs[next], nearest);
+  }
+  if (rowByRowBytes <= withCursor(nearest)) {
+    goBack(afterRowByRow);
+    out += rowByRow;
+  } else {
+    out += nearest;
+  }
 }
 
 void ScreenPainter::put(int row, int col, const Cell& cell, std::string& out) {
@@ -343,22 +378,32 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
     if (want == now && glyphs_[a] == glyphs_[b]) return false;
     return (r == underRow && c == underCol) || !looksSame(cell, shownCell_[r][c]);
   };
+  // The cells to draw, in runs side by side on a row in one pen.
+  std::vector<Run> runs;
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
       if (!needsPut(r, c)) continue;
-      if (const int n = erasableRun(cells, r, c, needsPut, out); n > 0) {
+      uint8_t glyph = 0;
+      const Pen pen = penOf(cells[r][c], glyph);
+      Run run{r, c, c + 1, pen};
+      while (run.end < kScreenCols && needsPut(r, run.end) &&
+             penOf(cells[r][run.end], glyph) == pen) {
+        ++run.end;
+      }
+      runs.push_back(run);
+      c = run.end - 1;
+    }
+  }
+  const auto drawRun = [&](const Run& run, std::string& to) {
+    for (int c = run.col; c < run.end; ++c) {
+      if (const int n = erasableRun(cells, run.row, c, run.end, needsPut, to); n > 0) {
         c += n - 1;
         continue;
       }
-      if (c + 2 < kScreenCols && needsPut(r, c + 1) && !needsPut(r, c + 2)) {
-        // Two cells side by side, the last of a run: the right one first and two steps back,
-        // where that is shorter (the right one in the pen already set, the left one in another).
-        c += putPair(r, c, cells, out) - 1;
-        continue;
-      }
-      put(r, c, cells[r][c], out);
+      put(run.row, c, cells[run.row][c], to);
     }
-  }
+  };
+  drawInShortestOrder(runs, drawRun, {underRow, underCol}, out);
   if (cursorVisible) {
     move(cursorRow - 1, std::min(cursorCol, kScreenCols) - 1, out);
     if (cursorShown_ != 1) out += words_.showCursor;  // shown once in place

@@ -5,6 +5,8 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/text_console.h"
 
@@ -79,21 +81,38 @@ class ScreenPainter {
     bool reverse = false;
     bool operator==(const Pen&) const = default;
   };
+  /// Cells side by side on a row, from col up to end, drawn in one pen.
+  struct Run {
+    int row, col, end;
+    Pen pen;
+  };
+  /// A frame of at most this many runs is drawn in the order that needs the fewest bytes.
+  static constexpr size_t kOrderedRuns = 8;
+
   Pen penOf(const Cell& cell, uint8_t& glyph) const;
   /// True when the terminal shows cell a just as it shows b: the same glyph in the same pen, or
   /// both blank on the same background with the same attributes, whatever their foregrounds
   /// (a reversed blank shows its foreground).
   bool looksSame(const Cell& a, const Cell& b) const;
+  /// What brings the terminal's pen to want; throughReset tells whether that is a reset.
+  std::string penWords(const Pen& want, bool* throughReset = nullptr) const;
   void setPen(const Pen& pen, std::string& out);
+  /// What takes the terminal's cursor to row and col from where it is.
+  std::string moveWords(int row, int col) const;
   void move(int row, int col, std::string& out);
   void put(int row, int col, const Cell& cell, std::string& out);
-  /// Puts the two cells from col in whichever order is shorter; returns 2.
-  int putPair(int row, int col, const CellGrid& cells, std::string& out);
-  /// Erases the run of blanks in one pen from col that need drawing, where the terminal erases
-  /// in the pen's background and that is shorter; the run's length, or 0 when not.
+  /// Erases the run of blanks in one pen from col, up to end at most, where the terminal
+  /// erases in the pen's background and that is shorter; the run's length, or 0 when not.
   template <typename NeedsPut>
-  int erasableRun(const CellGrid& cells, int row, int col, const NeedsPut& needsPut,
+  int erasableRun(const CellGrid& cells, int row, int col, int end, const NeedsPut& needsPut,
                   std::string& out);
+
+  /// Draws the runs (each with drawRun) in the order that sends the fewest bytes, where they
+  /// are few, counting the way to shownAt (row and column) where the cursor is shown there
+  /// after; row by row otherwise.
+  template <typename DrawRun>
+  void drawInShortestOrder(const std::vector<Run>& runs, const DrawRun& drawRun,
+                           std::pair<int, int> shownAt, std::string& out);
 
   TerminalWords words_;
   Palette palette_;

@@ -117,6 +117,14 @@ TerminalWords ansiWordsWithOffWords() {
   return w;
 }
 
+/// The same again with the column alone given along a row and n cells erased at once.
+TerminalWords xtermWords() {
+  TerminalWords w = ansiWordsWithOffWords();
+  w.moveToColumn = [](int col) { return "\x1b[" + std::to_string(col + 1) + "G"; };
+  w.eraseChars = [](int n) { return "\x1b[" + std::to_string(n) + "X"; };
+  return w;
+}
+
 TEST(ScreenPainter, AnAttributeGoesOffOnItsOwnWhereTheTerminalCanAndByAResetWhereNot) {
   struct Case {
     const char* name;
@@ -247,10 +255,7 @@ TEST(ScreenPainter, TheCursorStepsBackAFewColumnsAndGoesHomeOnlyWhenItIsNotThere
 }
 
 TEST(ScreenPainter, AlongARowTheColumnAloneIsGivenAndARunOfBlanksIsErased) {
-  TerminalWords words = ansiWords();
-  words.moveToColumn = [](int col) { return "\x1b[" + std::to_string(col + 1) + "G"; };
-  words.eraseChars = [](int n) { return "\x1b[" + std::to_string(n) + "X"; };
-  ScreenPainter painter(words, Palette::k16, asciiGlyphs());
+  ScreenPainter painter(xtermWords(), Palette::k16, asciiGlyphs());
   CellGrid grid = blankGrid(7, 0);
   for (int c = 10; c < 30; ++c) grid[4][c] = Cell{'x', 7, 0, false};
   std::string out;
@@ -267,6 +272,44 @@ TEST(ScreenPainter, AlongARowTheColumnAloneIsGivenAndARunOfBlanksIsErased) {
   out.clear();
   painter.paint(grid, 1, 1, false, out);
   EXPECT_EQ(out, "\x1b[11G\x1b[5m" + std::string(20, ' '));
+}
+
+TEST(ScreenPainter, AFewChangesAreDrawnNearestFirstAndTheCellsOfOnePenTogether) {
+  ScreenPainter painter(xtermWords(), Palette::k16, asciiGlyphs());
+  CellGrid grid = blankGrid(7, 0);
+  std::string out;
+  painter.paint(grid, 1, 1, false, out);
+  const Cell glyph{'_', 14, 3, true};  // blinking yellow (5;93) on cyan (46)
+  grid[3][10] = Cell{'x', 15, 3, false};
+  grid[3][11] = glyph;
+  painter.paint(grid, 1, 1, false, out);
+
+  // A field ends: its glyph gives way to a blank, the next field's glyph and mask appear along
+  // the row. The glyph where the cursor already is, in the pen already set; then the mask, in
+  // the blank's pen (97;46); then the blank, without a change of pen.
+  grid[3][11] = Cell{' ', 15, 3, false};
+  grid[3][20] = glyph;
+  const std::string mask = "-  -";
+  for (size_t i = 0; i < mask.size(); ++i) {
+    grid[3][21 + i] = Cell{static_cast<uint8_t>(mask[i]), 15, 3, false};
+  }
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "\x1b[21G_\x1b[25;97m-  -\x1b[12G ");
+
+  // A question on the bottom row, then its blanks and a new field further up: the bottom row
+  // first, where the cursor is, then the field's blanks erased and its glyph over the first.
+  const std::string question = "Continue Entry? ";
+  for (size_t i = 0; i < question.size(); ++i) {
+    grid[24][31 + i] = Cell{static_cast<uint8_t>(question[i]), 4, 7, false};
+  }
+  painter.paint(grid, 1, 1, false, out);
+  for (int c = 31; c < 47; ++c) grid[24][c] = Cell{' ', 7, 0, false};
+  for (int c = 2; c < 36; ++c) grid[4][c] = Cell{' ', 15, 3, false};
+  grid[4][2] = glyph;
+  out.clear();
+  painter.paint(grid, 1, 1, false, out);
+  EXPECT_EQ(out, "\x1b[32G\x1b[37;40m\x1b[16X\x1b[5;4H\x1b[97;46m\x1b[33X\b\x1b[5;93m_");
 }
 
 TEST(AttributeStrings, FollowingOnesJoinIntoOne) {
