@@ -9,8 +9,8 @@
 #include <climits>
 
 #include "export/log_reader.h"
+#include "export/output_file.h"
 #include "export/summary.h"
-#include "office/output_file.h"
 #include "office/paper_size.h"
 #include "office/summary_pdf.h"
 #include "office/workbook.h"
@@ -154,7 +154,7 @@ std::string currentFolder() {
   return ::getcwd(folder, sizeof folder) != nullptr ? folder : ".";
 }
 
-int runExportWorkbook(const Options& options, DocumentFile& file, std::ostream& err,
+int runExportWorkbook(const Options& options, OutputFile& file, std::ostream& err,
                       std::string& whyNot) {
   std::vector<std::string> names = options.files;
   if (names.empty()) names.push_back("MILEAGE.TRK");
@@ -164,7 +164,7 @@ int runExportWorkbook(const Options& options, DocumentFile& file, std::ostream& 
   return problems.status();
 }
 
-int runSummaryOutput(const Options& options, DocumentFile& file, std::ostream& err,
+int runSummaryOutput(const Options& options, OutputFile& file, std::ostream& err,
                      std::string& whyNot) {
   SummaryFigures figures;
   if (!summaryFigures(options.summaryArgs, figures, err)) return -2;
@@ -198,7 +198,7 @@ int runOffice(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 2;
   }
 
-  DocumentFile file;
+  OutputFile file;
   // The export's files are never written over, whatever their names.
   if (!file.create(options.output, command == "export" ? options.files : std::vector<std::string>{},
                    whyNot)) {

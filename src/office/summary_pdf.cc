@@ -4,13 +4,12 @@
 #include "office/summary_pdf.h"
 
 #include <cairo-pdf.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <functional>
 
+#include "export/output_file.h"
 #include "office/bar_chart.h"
 #include "office/office_text.h"
 #include "office/pdf_text.h"
@@ -194,17 +193,10 @@ struct Sink {
 
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
   Sink& sink = *static_cast<Sink*>(closure);
-  while (length > 0) {
-    const ssize_t n = ::write(sink.fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      sink.error = n < 0 ? errno : EIO;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    data += n;
-    length -= static_cast<unsigned>(n);
-  }
-  return CAIRO_STATUS_SUCCESS;
+  const int error = writeAll(sink.fd, reinterpret_cast<const char*>(data), length);
+  if (error == 0) return CAIRO_STATUS_SUCCESS;
+  sink.error = error;
+  return CAIRO_STATUS_WRITE_ERROR;
 }
 
 cairo_status_t discard(void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }
