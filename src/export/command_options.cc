@@ -269,9 +269,8 @@ bool parseSummaryOptions(const std::vector<std::string>& args, SummaryOptions& o
 
 bool wantsOfficeOutput(OfficeFormat format) { return format != OfficeFormat::None; }
 
-int officeOutput(OfficeFormat format, std::ostream& err) {
-  err << "trekwise: this build has no " << (format == OfficeFormat::Pdf ? "--pdf" : "--xlsx")
-      << " output\n";
+int noOfficeOutput(const char* command, std::ostream& err) {
+  err << "trekwise: " << command << ": this build has no workbook or PDF output (--xlsx, --pdf)\n";
   return 2;
 }
 

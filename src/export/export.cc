@@ -198,7 +198,7 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     out << kExportHelp;
     return finishOutput("export", 0, out, err);
   }
-  if (wantsOfficeOutput(options.office)) return officeOutput(options.office, err);
+  if (wantsOfficeOutput(options.office)) return noOfficeOutput("export", err);
   if (options.files.empty()) options.files.push_back(kOpenLogName);
 
   OutputFile file;

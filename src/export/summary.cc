@@ -310,7 +310,7 @@ int runSummary(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << kSummaryHelp;
     return finishOutput("summary", 0, out, err);
   }
-  if (wantsOfficeOutput(options.office)) return officeOutput(options.office, err);
+  if (wantsOfficeOutput(options.office)) return noOfficeOutput("summary", err);
 
   OutputFile file;
   if (!options.output.empty()) {
