@@ -164,8 +164,7 @@ bool OutputFile::create(const std::string& target, const std::vector<std::string
     }
   }
   const int error = makeTemporary(replaced, modeFor(exists, st));
-  return error == 0 ||
-         fail(std::string("no file can be made beside it: ") + std::strerror(error));
+  return error == 0 || fail(std::string("no file can be made beside it: ") + std::strerror(error));
 }
 
 int OutputFile::makeTemporary(const std::string& target, mode_t mode) {

@@ -165,12 +165,6 @@ SummaryRow rowOf(const std::string& key, const Group& g) {
   return row;
 }
 
-/// The characters of UTF-8 text, for lining up columns.
-size_t characters(const std::string& text) {
-  return static_cast<size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
 /// Lines of the text summary: a key on the left, then columns right-aligned
 /// to the widest entry of each.
 class Table {
@@ -183,17 +177,17 @@ class Table {
     size_t keyWidth = 0;
     std::vector<size_t> widths;
     for (const Row& r : rows_) {
-      keyWidth = std::max(keyWidth, characters(r.key));
+      keyWidth = std::max(keyWidth, characterCount(r.key));
       widths.resize(std::max(widths.size(), r.columns.size()), 0);
       for (size_t i = 0; i < r.columns.size(); ++i) {
-        widths[i] = std::max(widths[i], characters(r.columns[i]));
+        widths[i] = std::max(widths[i], characterCount(r.columns[i]));
       }
     }
     for (const Row& r : rows_) {
       std::string line = r.key;
-      if (!r.columns.empty()) line.append(keyWidth - characters(r.key), ' ');
+      if (!r.columns.empty()) line.append(keyWidth - characterCount(r.key), ' ');
       for (size_t i = 0; i < r.columns.size(); ++i) {
-        line.append(2 + widths[i] - characters(r.columns[i]), ' ');
+        line.append(2 + widths[i] - characterCount(r.columns[i]), ' ');
         line += r.columns[i];
       }
       while (!line.empty() && line.back() == ' ') line.pop_back();
