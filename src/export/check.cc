@@ -3,16 +3,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <iterator>
 #include <vector>
 
 #include "export/export.h"
 #include "export/log_findings.h"
+#include "export/log_reader.h"
 #include "export/subcommand_argv.h"
 #include "export/text_formats.h"
-#include "store/record_files.h"
-#include "store/trip_table.h"
 
 namespace trek {
 
@@ -92,31 +90,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::o
   return true;
 }
 
-/// Reads the records of one log into findings, a run at a time; the errno, kNotRegularFile
+/// Reads the records of one log into findings, a block at a time; the errno, kNotRegularFile
 /// or 0.
 int checkFile(const std::string& name, LogFindings& findings) {
-  RecordFiles& files = recordFiles();
-  bool created = false;
-  FileHandle file = kNoFile;
-  if (int error = files.open(name, Access::ReadExisting, created, file)) return error;
-  int64_t bytes = 0;
-  int error = files.length(file, bytes);
-  const int64_t records = (bytes + kRecordBytes - 1) / kRecordBytes;
-  if (error == 0) findings.startFile(name, records);
-  constexpr int kRun = 1024;
-  std::vector<char> run(static_cast<size_t>(kRun) * kRecordBytes);
-  for (int64_t first = 1; error == 0 && first <= records; first += kRun) {
-    const int count = static_cast<int>(std::min<int64_t>(kRun, records - first + 1));
-    int done = 0;
-    error = files.readRecords(file, first, count, run.data(), done);
-    for (int i = 0; error == 0 && i < count; ++i) {
-      const int64_t at = (first - 1 + i) * kRecordBytes;
-      const size_t size = static_cast<size_t>(std::min<int64_t>(kRecordBytes, bytes - at));
-      findings.record(std::string_view(run.data() + static_cast<size_t>(i) * kRecordBytes, size));
-    }
-  }
-  files.close(file);
-  return error;
+  LogReader reader;
+  if (const int error = reader.open(name)) return error;
+  findings.startFile(name, reader.records());
+  std::string_view bytes;
+  while (reader.nextBytes(bytes)) findings.record(bytes);
+  return reader.readError();
 }
 
 std::string counted(int64_t n, const char* one, const char* many) {
@@ -150,8 +132,7 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const int error = checkFile(name, findings);
     if (error == ENOENT && !named) continue;
     if (error != 0) {
-      err << "trekwise: check: " << name << ": "
-          << (error == kNotRegularFile ? "not a regular file" : std::strerror(error)) << '\n';
+      err << "trekwise: check: " << name << ": " << fileFailure(error) << '\n';
       status = 2;
     }
   }
