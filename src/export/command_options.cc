@@ -8,6 +8,7 @@
 
 #include "console/utf8.h"
 #include "export/exported_record.h"
+#include "export/subcommand_argv.h"
 
 namespace trek {
 namespace {
@@ -26,9 +27,6 @@ enum OptionId {
   kRate,
   kVersion,
 };
-
-/// What getopt_long returns for an option: its short letter, or its id.
-int returned(const OptionDefinition& known) { return known.shortName != 0 ? known.shortName : known.id; }
 
 bool allDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -90,65 +88,53 @@ const std::vector<OptionDefinition>& programOptionTable() {
   return table;
 }
 
+namespace {
+
+/// The word getopt_long has read last: it has gone past it, unless it is a cluster of short
+/// options that goes on.
+std::string lastWord(SubcommandArgv& words) { return words.argv()[std::max(1, optind - 1)]; }
+
+/// A wrong option as a message names it: a long one as typed, a short one by its letter.
+std::string wrongOptionName(const std::string& word) {
+  return shownName(word.rfind("--", 0) == 0 ? word : std::string("-") + static_cast<char>(optopt));
+}
+
+/// The option of the table that getopt_long returned as c, named as it was given.
+GivenOption givenOption(const std::vector<OptionDefinition>& table, int c, int longIndex) {
+  const auto known = std::find_if(table.begin(), table.end(),
+                                  [&](const OptionDefinition& s) { return getoptResult(s) == c; });
+  const std::string given =
+      longIndex >= 0 ? "--" + std::string(known->longName) : std::string("-") + known->shortName;
+  return {known->id, optarg != nullptr ? optarg : "", given};
+}
+
+}  // namespace
+
 bool readCommandLine(const char* command, const std::vector<std::string>& args,
                      const std::vector<OptionDefinition>& table, std::vector<GivenOption>& options,
                      std::vector<std::string>& operands, std::ostream& err) {
   options.clear();
   operands.clear();
-  // "-" first: operands come back in their place, as option 1, whatever POSIXLY_CORRECT says;
-  // ":" then: a missing value comes back as ':', and getopt itself says nothing.
-  std::string shortOptions = "-:";
-  std::vector<option> longOptions;
-  for (const OptionDefinition& known : table) {
-    const int hasValue = known.valueName != nullptr ? required_argument : no_argument;
-    longOptions.push_back({known.longName, hasValue, nullptr, returned(known)});
-    if (known.shortName != 0) {
-      shortOptions += known.shortName;
-      if (hasValue == required_argument) shortOptions += ':';
-    }
-  }
-  longOptions.push_back({nullptr, 0, nullptr, 0});
-
-  std::string program = *command == '\0' ? "trekwise" : std::string("trekwise ") + command;
-  std::vector<std::string> copies(args.begin(), args.end());
-  std::vector<char*> argv = {program.data()};
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(argv.size()) - 1;
-
-  optind = 0;  // a whole new scan, as glibc has it
-  opterr = 0;
+  const LongOptions getopt(table, "-:");
+  const std::string program = *command == '\0' ? "trekwise" : std::string("trekwise ") + command;
+  SubcommandArgv words(program.c_str(), args);
   for (;;) {
     int longIndex = -1;  // set only when a long option is taken
-    const int c =
-        getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), &longIndex);
+    const int c = getopt_long(words.argc(), words.argv(), getopt.shortNames.c_str(),
+                              getopt.table.data(), &longIndex);
     if (c == -1) break;
-    // The argument being read: getopt has gone past it, unless it is a cluster of short options
-    // that goes on.
-    const std::string element = argv[std::max(1, optind - 1)];
-    const bool longForm = element.rfind("--", 0) == 0;
-    if (c == 1) {
-      // A lone "-" stands for standard input elsewhere; these commands read only files, so
-      // before a "--" it is no operand.
-      if (std::strcmp(optarg, "-") == 0) return wrong(command, "unknown option -", err);
-      operands.emplace_back(optarg);
+    if (c == '?') return wrong(command, "unknown option " + wrongOptionName(lastWord(words)), err);
+    if (c == ':') return wrong(command, wrongOptionName(lastWord(words)) + " needs a value", err);
+    if (c != 1) {
+      options.push_back(givenOption(table, c, longIndex));
       continue;
     }
-    if (c == '?') {
-      const std::string given = longForm ? element : std::string("-") + static_cast<char>(optopt);
-      return wrong(command, "unknown option " + shownName(given), err);
-    }
-    if (c == ':') {
-      const std::string given = longForm ? element : std::string("-") + static_cast<char>(optopt);
-      return wrong(command, shownName(given) + " needs a value", err);
-    }
-    const auto known = std::find_if(table.begin(), table.end(),
-                                   [&](const OptionDefinition& s) { return returned(s) == c; });
-    const std::string given =
-        longIndex >= 0 ? "--" + std::string(known->longName) : std::string("-") + known->shortName;
-    options.push_back({known->id, optarg != nullptr ? optarg : "", given});
+    // A lone "-" stands for standard input elsewhere; these commands read only files, so
+    // before a "--" it is no operand.
+    if (std::strcmp(optarg, "-") == 0) return wrong(command, "unknown option -", err);
+    operands.emplace_back(optarg);
   }
-  for (int i = optind; i < argc; ++i) operands.emplace_back(argv[static_cast<size_t>(i)]);
+  for (int i = optind; i < words.argc(); ++i) operands.emplace_back(words.argv()[i]);
   return true;
 }
 
