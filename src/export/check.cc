@@ -110,10 +110,7 @@ std::string counted(int64_t n, const char* one, const char* many) {
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options options;
   if (!parseOptions(args, options, err)) return 2;
-  if (options.help) {
-    out << kCheckHelp;
-    return finishOutput("check", 0, out, err);
-  }
+  if (options.help) return writeHelp("check", kCheckHelp, out, err);
   const bool named = !options.files.empty();
   if (!named) options.files.assign(std::begin(kFolderLogs), std::end(kFolderLogs));
 

@@ -208,10 +208,7 @@ int runImport(const std::vector<std::string>& args, std::istream& in, std::ostre
               std::ostream& err) {
   Options options;
   if (!parseOptions(args, options, err)) return 2;
-  if (options.help) {
-    out << kImportHelp;
-    return finishOutput("import", 0, out, err);
-  }
+  if (options.help) return writeHelp("import", kImportHelp, out, err);
   const std::string source = options.csv == "-" ? "stdin" : shownName(options.csv);
   std::string text, why;
   if (!readCsvText(options.csv, in, text, why)) {

@@ -8,7 +8,6 @@
 #include "console/utf8.h"
 #include "export/business_share.h"
 #include "export/export.h"
-#include "export/output_file.h"
 #include "export/text_formats.h"
 #include "store/log_names.h"
 
@@ -300,20 +299,11 @@ void summarize(const SummaryOptions& options, SummaryTables& tables, ProblemLine
 int runSummary(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   SummaryOptions options;
   if (!parseSummaryOptions(args, options, err)) return 2;
-  if (options.help) {
-    out << kSummaryHelp;
-    return finishOutput("summary", 0, out, err);
-  }
+  if (options.help) return writeHelp("summary", kSummaryHelp, out, err);
   if (wantsOfficeOutput(options.office)) return noOfficeOutput("summary", err);
 
-  OutputFile file;
-  if (!options.output.empty()) {
-    std::string whyNot;
-    if (!file.open(options.output, monthLogNames(), whyNot)) {
-      err << "trekwise: summary: " << whyNot << '\n';
-      return 2;
-    }
-  }
+  CommandOutput output("summary", options.output, out, err);
+  if (!output.open(monthLogNames())) return 2;
   SummaryTables tables;
   int status = 0;
   {
@@ -327,16 +317,8 @@ int runSummary(const std::vector<std::string>& args, std::ostream& out, std::ost
   } else {
     writeText(tables, text);
   }
-  std::ostream& sink = options.output.empty() ? out : file.stream();
-  sink.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (options.output.empty()) return finishOutput("summary", status, out, err);
-  std::string whyNot;
-  if (!file.commit(whyNot)) {
-    err << "trekwise: summary: the output could not be written to " << shownName(options.output)
-        << ": " << whyNot << '\n';
-    return 2;
-  }
-  return status;
+  output.stream().write(text.data(), static_cast<std::streamsize>(text.size()));
+  return output.finish(status);
 }
 
 bool summaryFigures(const std::vector<std::string>& args, SummaryFigures& figures,
