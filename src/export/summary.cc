@@ -241,49 +241,60 @@ void writeText(const SummaryTables& t, std::string& out) {
 
 }  // namespace
 
-void summarize(const SummaryOptions& options, SummaryTables& tables, ProblemLines& problems) {
-  std::map<std::string, Group> months;  // "undated" sorts after every YYYY-MM
-  GroupsByText destinations;
-  Group total;
-  std::string monthKey;  // the month of the trip before, and its group: most logs run in order
-  Group* month = nullptr;
-  std::vector<ShareTrip> shareTrips;
-  const std::vector<std::string> names = monthLogNames();
-  readLogs(names, true, problems, [&](size_t name, const ExportedRecord& r) {
-    if (!inPeriod(r, options)) return true;
-    shareTrips.push_back(shareTrip(names[name], r.number, r));
+namespace {
+
+/// The trips of the period as they are read: their groups by month, by destination and in
+/// all, and the trips the business share is worked out from.
+class TripGroups {
+ public:
+  void add(const std::string& file, const ExportedRecord& r) {
+    shareTrips_.push_back(shareTrip(file, r.number, r));
     const std::string_view key = r.dated ? r.date().substr(0, 7) : "undated";
-    if (month == nullptr || key != monthKey) {
-      monthKey = key;
-      month = &months[monthKey];
+    if (month_ == nullptr || key != monthKey_) {
+      monthKey_ = key;
+      month_ = &months_[monthKey_];
     }
-    Group& destination = destinations[r.destination()];
+    Group& destination = destinations_[r.destination()];
     // A distance that cannot be read adds nothing, as in the printed report.
     ExactSum miles;
     if (!r.miles().empty()) miles.add(r.miles());
-    for (Group* g : {month, &destination, &total}) {
+    for (Group* g : {month_, &destination, &total_}) {
       ++g->trips;
       g->miles += miles;
     }
-    return true;
-  });
+  }
 
-  tables = SummaryTables{};
-  tables.shareTrips = std::move(shareTrips);
-  for (const auto& [key, g] : months) tables.months.push_back(rowOf(key, g));
-  destinations.forEach([&](const std::string& key, const Group& g) {
-    tables.destinations.push_back(rowOf(key, g));
-  });
-  std::sort(tables.destinations.begin(), tables.destinations.end(),
-            [](const SummaryRow& a, const SummaryRow& b) {
-              if (a.miles != b.miles) return a.miles > b.miles;
-              return a.key < b.key;
-            });
-  tables.total = rowOf("", total);
-  if (options.rates.empty()) return;
+  /// The tables' rows: the months in order, the destinations with the most miles first.
+  void rows(SummaryTables& tables) {
+    tables = SummaryTables{};
+    tables.shareTrips = std::move(shareTrips_);
+    for (const auto& [key, g] : months_) tables.months.push_back(rowOf(key, g));
+    destinations_.forEach([&](const std::string& key, const Group& g) {
+      tables.destinations.push_back(rowOf(key, g));
+    });
+    std::sort(tables.destinations.begin(), tables.destinations.end(),
+              [](const SummaryRow& a, const SummaryRow& b) {
+                if (a.miles != b.miles) return a.miles > b.miles;
+                return a.key < b.key;
+              });
+    tables.total = rowOf("", total_);
+  }
+
+ private:
+  std::map<std::string, Group> months_;  // "undated" sorts after every YYYY-MM
+  GroupsByText destinations_;
+  Group total_;
+  std::string monthKey_;  // the month of the trip before, and its group: most logs run in order
+  Group* month_ = nullptr;
+  std::vector<ShareTrip> shareTrips_;
+};
+
+/// Each month's amount at the rate in force for it, and the total of them; a month no rate
+/// applies to is named on problems.
+void rateMonths(const std::vector<Rate>& rates, SummaryTables& tables, ProblemLines& problems) {
   tables.total.rated = true;
   for (SummaryRow& m : tables.months) {
-    if (const Rate* rate = rateFor(m.key, options.rates)) {
+    if (const Rate* rate = rateFor(m.key, rates)) {
       m.rated = true;
       m.amount = m.miles * rate->amount;
       tables.total.amount += m.amount;
@@ -294,6 +305,19 @@ void summarize(const SummaryOptions& options, SummaryTables& tables, ProblemLine
                     1);
     }
   }
+}
+
+}  // namespace
+
+void summarize(const SummaryOptions& options, SummaryTables& tables, ProblemLines& problems) {
+  TripGroups groups;
+  const std::vector<std::string> names = monthLogNames();
+  readLogs(names, true, problems, [&](size_t name, const ExportedRecord& r) {
+    if (inPeriod(r, options)) groups.add(names[name], r);
+    return true;
+  });
+  groups.rows(tables);
+  if (!options.rates.empty()) rateMonths(options.rates, tables, problems);
 }
 
 int runSummary(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
