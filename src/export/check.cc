@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <vector>
 
 #include "export/export.h"
@@ -11,6 +10,7 @@
 #include "export/log_reader.h"
 #include "export/subcommand_argv.h"
 #include "export/text_formats.h"
+#include "store/log_names.h"
 
 namespace trek {
 
@@ -49,12 +49,6 @@ struct Options {
   bool help = false;
   std::vector<std::string> files;
 };
-
-/// The logs checked when none is named, those present, in the order of their months.
-constexpr const char* kFolderLogs[] = {"MILEAGE.001", "MILEAGE.002", "MILEAGE.003", "MILEAGE.004",
-                                       "MILEAGE.005", "MILEAGE.006", "MILEAGE.007", "MILEAGE.008",
-                                       "MILEAGE.009", "MILEAGE.010", "MILEAGE.011", "MILEAGE.012",
-                                       "MILEAGE.TRK"};
 
 }  // namespace
 
@@ -105,6 +99,19 @@ std::string counted(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+/// The last line: what was checked, and what was found.
+std::string countsLine(const LogFindings& findings) {
+  return "Checked " + counted(findings.files(), "file", "files") + ", " +
+         counted(findings.records(), "record", "records") + ": " +
+         (findings.faults() == 0 ? "no findings"
+                                 : counted(findings.faults(), "finding", "findings")) +
+         "; " +
+         (findings.gaps() == 0 ? "no gaps"
+                               : counted(findings.gaps(), "gap", "gaps") + ", " +
+                                     findings.gapMiles().text() + " miles not in the log") +
+         "\n";
+}
+
 }  // namespace
 
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -112,7 +119,7 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
   if (!parseOptions(args, options, err)) return 2;
   if (options.help) return writeHelp("check", kCheckHelp, out, err);
   const bool named = !options.files.empty();
-  if (!named) options.files.assign(std::begin(kFolderLogs), std::end(kFolderLogs));
+  if (!named) options.files = monthLogNames();  // those present
 
   if (options.csv) out << "file,record,finding,detail\r\n";
   LogFindings findings([&](const Finding& f) {
@@ -133,16 +140,7 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
       status = 2;
     }
   }
-  const std::string counts =
-      "Checked " + counted(findings.files(), "file", "files") + ", " +
-      counted(findings.records(), "record", "records") + ": " +
-      (findings.faults() == 0 ? "no findings" : counted(findings.faults(), "finding", "findings")) +
-      "; " +
-      (findings.gaps() == 0 ? "no gaps"
-                            : counted(findings.gaps(), "gap", "gaps") + ", " +
-                                  findings.gapMiles().text() + " miles not in the log") +
-      "\n";
-  (options.csv ? err : out) << counts;
+  (options.csv ? err : out) << countsLine(findings);
   if (findings.faults() > 0) status = std::max(status, 1);
   return finishOutput("check", status, out, err);
 }
