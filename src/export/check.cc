@@ -63,8 +63,7 @@ namespace {
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::ostream& err) {
   static const LongOptions kLong(checkOptionTable());
   SubcommandArgv words("check", args);
-  for (int c; (c = getopt_long(words.argc(), words.argv(), kLong.shortNames.c_str(),
-                               kLong.table.data(), nullptr)) != -1;) {
+  for (int c; (c = words.nextOption(kLong)) != -1;) {
     switch (c) {
       case 'c':
         options.csv = true;

@@ -120,8 +120,7 @@ bool readCommandLine(const char* command, const std::vector<std::string>& args,
   SubcommandArgv words(program.c_str(), args);
   for (;;) {
     int longIndex = -1;  // set only when a long option is taken
-    const int c = getopt_long(words.argc(), words.argv(), getopt.shortNames.c_str(),
-                              getopt.table.data(), &longIndex);
+    const int c = words.nextOption(getopt, &longIndex);
     if (c == -1) break;
     if (c == '?') return wrong(command, "unknown option " + wrongOptionName(lastWord(words)), err);
     if (c == ':') return wrong(command, wrongOptionName(lastWord(words)) + " needs a value", err);

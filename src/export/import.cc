@@ -89,8 +89,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::o
   static const LongOptions kLong(importOptionTable());
   SubcommandArgv words("import", args);
   bool into = false;
-  for (int c; (c = getopt_long(words.argc(), words.argv(), kLong.shortNames.c_str(),
-                               kLong.table.data(), nullptr)) != -1;) {
+  for (int c; (c = words.nextOption(kLong)) != -1;) {
     switch (c) {
       case 'i':
         if (into) return wrong("--into is given twice");

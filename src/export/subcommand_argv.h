@@ -54,6 +54,12 @@ class SubcommandArgv {
   int argc() const { return static_cast<int>(words_.size()); }
   char** argv() { return pointers_.data(); }
 
+  /// getopt_long's next result over these words, as options has it; -1 after the last option.
+  /// longIndex, when given, is set only for a long option.
+  int nextOption(const LongOptions& options, int* longIndex = nullptr) {
+    return getopt_long(argc(), argv(), options.shortNames.c_str(), options.table.data(), longIndex);
+  }
+
   /// What getopt_long's '?' (an unknown option, or a value given to an option
   /// that takes none) or ':' (an option without its value) is about.
   std::string wrongOption(int result) const {

@@ -122,19 +122,17 @@ bool takeOption(int option, Options& options, std::string& whyNot) {
 /// Reads the options after the command word; false, with why not, for a wrong one.
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& whyNot) {
   static const LongOptions kLong(officeOptionTable());
-  const std::vector<std::string> words =
-      args.empty() ? args : std::vector<std::string>(args.begin() + 1, args.end());
-  SubcommandArgv argv(args.empty() ? "" : args[0].c_str(), words);
-  for (int option; (option = getopt_long(argv.argc(), argv.argv(), kLong.shortNames.c_str(),
-                                         kLong.table.data(), nullptr)) != -1;) {
+  const size_t first = args.empty() ? 0 : 1;  // the command word stands where a program's name does
+  SubcommandArgv words(first == 0 ? "" : args[0].c_str(), {args.begin() + first, args.end()});
+  for (int option; (option = words.nextOption(kLong)) != -1;) {
     if (option == ':' || option == '?') {
-      whyNot = wrongOption(option, argv.argv()[optind - 1]);
+      whyNot = wrongOption(option, words.argv()[optind - 1]);
       return false;
     }
     if (!takeOption(option, options, whyNot)) return false;
   }
   // getopt_long has moved the files behind the options, in their order.
-  options.files.assign(argv.argv() + optind, argv.argv() + argv.argc());
+  options.files.assign(words.argv() + optind, words.argv() + words.argc());
   return true;
 }
 
