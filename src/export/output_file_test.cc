@@ -194,23 +194,27 @@ TEST_F(DocumentOutputTest, AnExistingFileIsReplacedWholeWithItsPermissionsOrNotA
   EXPECT_EQ(folderNames(), std::vector<std::string>{"trips.xlsx"});
   EXPECT_EQ(readFile("trips.xlsx"), "the old file");
 
-  OutputFile file;
-  ASSERT_TRUE(file.create("trips.xlsx", {}, whyNot)) << whyNot;
-  put(file, "the new file");
-  ASSERT_TRUE(file.commit(whyNot)) << whyNot;
-  EXPECT_EQ(readFile("trips.xlsx"), "the new file");
-  EXPECT_EQ(modeOf("trips.xlsx"), 0640u);
-}
-
-TEST_F(DocumentOutputTest, AReadOnlyFileIsWrittenByNameAsAWorkbookIsAndStaysReadOnly) {
-  writeFile("trips.xlsx", "the old file");
-  ASSERT_EQ(::chmod("trips.xlsx", 0444), 0);
-  OutputFile file;
-  ASSERT_TRUE(file.create("trips.xlsx", {}, whyNot)) << whyNot;
-  writeFile(file.temporaryName(), "the new file");  // the library opens the name itself
-  ASSERT_TRUE(file.commit(whyNot)) << whyNot;
-  EXPECT_EQ(readFile("trips.xlsx"), "the new file");
-  EXPECT_EQ(modeOf("trips.xlsx"), 0444u);
+  // Through the descriptor, as the PDF is written, or by the name, as the workbook library
+  // writes: a read-only file's permissions come only once the new file is whole.
+  const struct {
+    unsigned mode;
+    bool byName;
+  } cases[] = {{0640, false}, {0444, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(::chmod("trips.xlsx", c.mode), 0);
+    OutputFile file;
+    ASSERT_TRUE(file.create("trips.xlsx", {}, whyNot)) << whyNot;
+    const std::string bytes = "the new file, mode " + std::to_string(c.mode);
+    if (c.byName) {
+      writeFile(file.temporaryName(), bytes);
+    } else {
+      put(file, bytes);
+    }
+    ASSERT_TRUE(file.commit(whyNot)) << whyNot;
+    EXPECT_EQ(readFile("trips.xlsx"), bytes);
+    EXPECT_EQ(modeOf("trips.xlsx"), c.mode);
+  }
 }
 
 TEST_F(DocumentOutputTest, ALinkStaysAndTheFileItLeadsToIsReplacedInItsOwnFolder) {
