@@ -41,46 +41,58 @@ const char* const kProgramHelp =
     "backwards, dates out of order, trips twice, miles that do not match the\n"
     "readings. See trekwise COMMAND --help for each.\n";
 
-bool answerCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                       int& status) {
-  if (args.empty()) return false;
+namespace {
+
+/// Runs the subcommand that args[0] names, with the words after it; false when it names none.
+bool runSubcommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   int& status) {
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "export") {
     status = runExport(rest, out, err);
-    return true;
-  }
-  if (args[0] == "summary") {
+  } else if (args[0] == "summary") {
     status = runSummary(rest, out, err);
-    return true;
-  }
-  if (args[0] == "import") {
+  } else if (args[0] == "import") {
     status = runImport(rest, std::cin, out, err);
-    return true;
-  }
-  if (args[0] == "check") {
+  } else if (args[0] == "check") {
     status = runCheck(rest, out, err);
-    return true;
+  } else {
+    return false;
   }
-  status = 2;
+  return true;
+}
+
+/// Answers the program's own options: the exit status of --help or --version, or 2 for a
+/// wrong word (said on err); -1 for "trekwise --", which starts the program itself.
+int answerProgramOptions(const std::vector<std::string>& args, std::ostream& out,
+                         std::ostream& err) {
+  std::vector<GivenOption> given;
+  std::vector<std::string> operands;
+  if (!readCommandLine("", args, programOptionTable(), given, operands, err)) return 2;
+  if (!operands.empty()) {
+    err << "trekwise: unexpected word " << shownName(operands[0]) << " (see trekwise --help)\n";
+    return 2;
+  }
+  if (given.empty()) return -1;
+  if (given[0].given != "--version") return writeHelp("", kProgramHelp, out, err);
+  out << "Trekwise Ledger " << TREKWISE_VERSION << '\n';
+  return finishOutput("", 0, out, err);
+}
+
+}  // namespace
+
+bool answerCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                       int& status) {
+  if (args.empty()) return false;
+  if (runSubcommand(args, out, err, status)) return true;
   if (args[0].empty() || args[0][0] != '-') {
     err << "trekwise: unknown subcommand " << shownName(args[0])
         << "; the subcommands are export, summary, import and check (see trekwise --help)\n";
+    status = 2;
     return true;
   }
-  std::vector<GivenOption> given;
-  std::vector<std::string> operands;
-  if (!readCommandLine("", args, programOptionTable(), given, operands, err)) return true;
-  if (!operands.empty()) {
-    err << "trekwise: unexpected word " << shownName(operands[0]) << " (see trekwise --help)\n";
-    return true;
-  }
-  if (given.empty()) return false;  // "trekwise --": the program itself
-  if (given[0].given == "--version") {
-    out << "Trekwise Ledger " << TREKWISE_VERSION << '\n';
-  } else {
-    out << kProgramHelp;
-  }
-  status = finishOutput("", 0, out, err);
+  const int answer = answerProgramOptions(args, out, err);
+  if (answer < 0) return false;
+  status = answer;
   return true;
 }
 

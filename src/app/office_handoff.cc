@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
+
+#include "export/command_options.h"
 
 namespace trek {
 
@@ -34,13 +37,9 @@ int runOfficeProgram(char** argv) {
   path += "trekwise-office";
   argv[0] = path.data();
   ::execv(path.c_str(), argv);
-  if (errno == ENOENT) {
-    std::fprintf(stderr, "trekwise: %s: this build has no workbook or PDF output (--xlsx, --pdf)\n",
-                 command);
-  } else {
-    std::fprintf(stderr, "trekwise: %s: cannot run %s: %s\n", command, path.c_str(),
-                 std::strerror(errno));
-  }
+  if (errno == ENOENT) return noOfficeOutput(command, std::cerr);
+  std::fprintf(stderr, "trekwise: %s: cannot run %s: %s\n", command, path.c_str(),
+               std::strerror(errno));
   return 2;
 }
 

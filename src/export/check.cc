@@ -3,16 +3,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <iterator>
 #include <vector>
 
 #include "export/export.h"
 #include "export/log_findings.h"
+#include "export/log_reader.h"
 #include "export/subcommand_argv.h"
 #include "export/text_formats.h"
-#include "store/record_files.h"
-#include "store/trip_table.h"
+#include "store/log_names.h"
 
 namespace trek {
 
@@ -52,12 +50,6 @@ struct Options {
   std::vector<std::string> files;
 };
 
-/// The logs checked when none is named, those present, in the order of their months.
-constexpr const char* kFolderLogs[] = {"MILEAGE.001", "MILEAGE.002", "MILEAGE.003", "MILEAGE.004",
-                                       "MILEAGE.005", "MILEAGE.006", "MILEAGE.007", "MILEAGE.008",
-                                       "MILEAGE.009", "MILEAGE.010", "MILEAGE.011", "MILEAGE.012",
-                                       "MILEAGE.TRK"};
-
 }  // namespace
 
 const std::vector<OptionDefinition>& checkOptionTable() {
@@ -71,8 +63,7 @@ namespace {
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::ostream& err) {
   static const LongOptions kLong(checkOptionTable());
   SubcommandArgv words("check", args);
-  for (int c; (c = getopt_long(words.argc(), words.argv(), kLong.shortNames.c_str(),
-                               kLong.table.data(), nullptr)) != -1;) {
+  for (int c; (c = words.nextOption(kLong)) != -1;) {
     switch (c) {
       case 'c':
         options.csv = true;
@@ -92,35 +83,32 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::o
   return true;
 }
 
-/// Reads the records of one log into findings, a run at a time; the errno, kNotRegularFile
+/// Reads the records of one log into findings, a block at a time; the errno, kNotRegularFile
 /// or 0.
 int checkFile(const std::string& name, LogFindings& findings) {
-  RecordFiles& files = recordFiles();
-  bool created = false;
-  FileHandle file = kNoFile;
-  if (int error = files.open(name, Access::ReadExisting, created, file)) return error;
-  int64_t bytes = 0;
-  int error = files.length(file, bytes);
-  const int64_t records = (bytes + kRecordBytes - 1) / kRecordBytes;
-  if (error == 0) findings.startFile(name, records);
-  constexpr int kRun = 1024;
-  std::vector<char> run(static_cast<size_t>(kRun) * kRecordBytes);
-  for (int64_t first = 1; error == 0 && first <= records; first += kRun) {
-    const int count = static_cast<int>(std::min<int64_t>(kRun, records - first + 1));
-    int done = 0;
-    error = files.readRecords(file, first, count, run.data(), done);
-    for (int i = 0; error == 0 && i < count; ++i) {
-      const int64_t at = (first - 1 + i) * kRecordBytes;
-      const size_t size = static_cast<size_t>(std::min<int64_t>(kRecordBytes, bytes - at));
-      findings.record(std::string_view(run.data() + static_cast<size_t>(i) * kRecordBytes, size));
-    }
-  }
-  files.close(file);
-  return error;
+  LogReader reader;
+  if (const int error = reader.open(name)) return error;
+  findings.startFile(name, reader.records());
+  std::string_view bytes;
+  while (reader.nextBytes(bytes)) findings.record(bytes);
+  return reader.readError();
 }
 
 std::string counted(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+/// The last line: what was checked, and what was found.
+std::string countsLine(const LogFindings& findings) {
+  return "Checked " + counted(findings.files(), "file", "files") + ", " +
+         counted(findings.records(), "record", "records") + ": " +
+         (findings.faults() == 0 ? "no findings"
+                                 : counted(findings.faults(), "finding", "findings")) +
+         "; " +
+         (findings.gaps() == 0 ? "no gaps"
+                               : counted(findings.gaps(), "gap", "gaps") + ", " +
+                                     findings.gapMiles().text() + " miles not in the log") +
+         "\n";
 }
 
 }  // namespace
@@ -128,12 +116,9 @@ std::string counted(int64_t n, const char* one, const char* many) {
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options options;
   if (!parseOptions(args, options, err)) return 2;
-  if (options.help) {
-    out << kCheckHelp;
-    return finishOutput("check", 0, out, err);
-  }
+  if (options.help) return writeHelp("check", kCheckHelp, out, err);
   const bool named = !options.files.empty();
-  if (!named) options.files.assign(std::begin(kFolderLogs), std::end(kFolderLogs));
+  if (!named) options.files = monthLogNames();  // those present
 
   if (options.csv) out << "file,record,finding,detail\r\n";
   LogFindings findings([&](const Finding& f) {
@@ -150,21 +135,11 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const int error = checkFile(name, findings);
     if (error == ENOENT && !named) continue;
     if (error != 0) {
-      err << "trekwise: check: " << name << ": "
-          << (error == kNotRegularFile ? "not a regular file" : std::strerror(error)) << '\n';
+      err << "trekwise: check: " << name << ": " << fileFailure(error) << '\n';
       status = 2;
     }
   }
-  const std::string counts =
-      "Checked " + counted(findings.files(), "file", "files") + ", " +
-      counted(findings.records(), "record", "records") + ": " +
-      (findings.faults() == 0 ? "no findings" : counted(findings.faults(), "finding", "findings")) +
-      "; " +
-      (findings.gaps() == 0 ? "no gaps"
-                            : counted(findings.gaps(), "gap", "gaps") + ", " +
-                                  findings.gapMiles().text() + " miles not in the log") +
-      "\n";
-  (options.csv ? err : out) << counts;
+  (options.csv ? err : out) << countsLine(findings);
   if (findings.faults() > 0) status = std::max(status, 1);
   return finishOutput("check", status, out, err);
 }

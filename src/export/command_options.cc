@@ -8,6 +8,7 @@
 
 #include "console/utf8.h"
 #include "export/exported_record.h"
+#include "export/subcommand_argv.h"
 
 namespace trek {
 namespace {
@@ -26,9 +27,6 @@ enum OptionId {
   kRate,
   kVersion,
 };
-
-/// What getopt_long returns for an option: its short letter, or its id.
-int returned(const OptionDefinition& known) { return known.shortName != 0 ? known.shortName : known.id; }
 
 bool allDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -90,97 +88,162 @@ const std::vector<OptionDefinition>& programOptionTable() {
   return table;
 }
 
+namespace {
+
+/// The word getopt_long has read last: it has gone past it, unless it is a cluster of short
+/// options that goes on.
+std::string lastWord(SubcommandArgv& words) { return words.argv()[std::max(1, optind - 1)]; }
+
+/// A wrong option as a message names it: a long one as typed, a short one by its letter.
+std::string wrongOptionName(const std::string& word) {
+  return shownName(word.rfind("--", 0) == 0 ? word : std::string("-") + static_cast<char>(optopt));
+}
+
+/// The option of the table that getopt_long returned as c, named as it was given.
+GivenOption givenOption(const std::vector<OptionDefinition>& table, int c, int longIndex) {
+  const auto known = std::find_if(table.begin(), table.end(),
+                                  [&](const OptionDefinition& s) { return getoptResult(s) == c; });
+  const std::string given =
+      longIndex >= 0 ? "--" + std::string(known->longName) : std::string("-") + known->shortName;
+  return {known->id, optarg != nullptr ? optarg : "", given};
+}
+
+}  // namespace
+
 bool readCommandLine(const char* command, const std::vector<std::string>& args,
                      const std::vector<OptionDefinition>& table, std::vector<GivenOption>& options,
                      std::vector<std::string>& operands, std::ostream& err) {
   options.clear();
   operands.clear();
-  // "-" first: operands come back in their place, as option 1, whatever POSIXLY_CORRECT says;
-  // ":" then: a missing value comes back as ':', and getopt itself says nothing.
-  std::string shortOptions = "-:";
-  std::vector<option> longOptions;
-  for (const OptionDefinition& known : table) {
-    const int hasValue = known.valueName != nullptr ? required_argument : no_argument;
-    longOptions.push_back({known.longName, hasValue, nullptr, returned(known)});
-    if (known.shortName != 0) {
-      shortOptions += known.shortName;
-      if (hasValue == required_argument) shortOptions += ':';
-    }
-  }
-  longOptions.push_back({nullptr, 0, nullptr, 0});
-
-  std::string program = *command == '\0' ? "trekwise" : std::string("trekwise ") + command;
-  std::vector<std::string> copies(args.begin(), args.end());
-  std::vector<char*> argv = {program.data()};
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(argv.size()) - 1;
-
-  optind = 0;  // a whole new scan, as glibc has it
-  opterr = 0;
+  const LongOptions getopt(table, "-:");
+  const std::string program = *command == '\0' ? "trekwise" : std::string("trekwise ") + command;
+  SubcommandArgv words(program.c_str(), args);
   for (;;) {
     int longIndex = -1;  // set only when a long option is taken
-    const int c =
-        getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), &longIndex);
+    const int c = words.nextOption(getopt, &longIndex);
     if (c == -1) break;
-    // The argument being read: getopt has gone past it, unless it is a cluster of short options
-    // that goes on.
-    const std::string element = argv[std::max(1, optind - 1)];
-    const bool longForm = element.rfind("--", 0) == 0;
-    if (c == 1) {
-      // A lone "-" stands for standard input elsewhere; these commands read only files, so
-      // before a "--" it is no operand.
-      if (std::strcmp(optarg, "-") == 0) return wrong(command, "unknown option -", err);
-      operands.emplace_back(optarg);
+    if (c == '?') return wrong(command, "unknown option " + wrongOptionName(lastWord(words)), err);
+    if (c == ':') return wrong(command, wrongOptionName(lastWord(words)) + " needs a value", err);
+    if (c != 1) {
+      options.push_back(givenOption(table, c, longIndex));
       continue;
     }
-    if (c == '?') {
-      const std::string given = longForm ? element : std::string("-") + static_cast<char>(optopt);
-      return wrong(command, "unknown option " + shownName(given), err);
-    }
-    if (c == ':') {
-      const std::string given = longForm ? element : std::string("-") + static_cast<char>(optopt);
-      return wrong(command, shownName(given) + " needs a value", err);
-    }
-    const auto known = std::find_if(table.begin(), table.end(),
-                                   [&](const OptionDefinition& s) { return returned(s) == c; });
-    const std::string given =
-        longIndex >= 0 ? "--" + std::string(known->longName) : std::string("-") + known->shortName;
-    options.push_back({known->id, optarg != nullptr ? optarg : "", given});
+    // A lone "-" stands for standard input elsewhere; these commands read only files, so
+    // before a "--" it is no operand.
+    if (std::strcmp(optarg, "-") == 0) return wrong(command, "unknown option -", err);
+    operands.emplace_back(optarg);
   }
-  for (int i = optind; i < argc; ++i) operands.emplace_back(argv[static_cast<size_t>(i)]);
+  for (int i = optind; i < words.argc(); ++i) operands.emplace_back(words.argv()[i]);
   return true;
 }
 
-bool parseExportOptions(const std::vector<std::string>& args, ExportOptions& options,
-                        std::ostream& err) {
-  constexpr const char* kCommand = "export";
-  std::vector<GivenOption> given;
-  std::vector<std::string> operands;
-  if (!readCommandLine(kCommand, args, exportOptionTable(), given, operands, err)) return false;
-  for (const GivenOption& o : given) {
-    switch (o.id) {
-      case kHelp:
-        options.help = true;
-        return true;
-      case kOutput:
-        if (!options.output.empty()) return wrong(kCommand, o.given + " is given twice", err);
-        if (o.value.empty()) return wrong(kCommand, o.given + " needs a file name", err);
-        options.output = o.value;
-        break;
-      case kJson:
-        options.json = true;
-        break;
-      case kRaw:
-        options.raw = true;
-        break;
-      case kXlsx:
-        options.office = OfficeFormat::Xlsx;
-        break;
+namespace {
+
+constexpr const char* kExport = "export";
+constexpr const char* kSummary = "summary";
+
+/// The -o FILE: once, and with a name.
+bool takeOutput(const char* command, const GivenOption& o, std::string& output, std::ostream& err) {
+  if (!output.empty()) return wrong(command, o.given + " is given twice", err);
+  if (o.value.empty()) return wrong(command, o.given + " needs a file name", err);
+  output = o.value;
+  return true;
+}
+
+bool takeYear(const GivenOption& o, SummaryOptions& options, std::ostream& err) {
+  if (!isYear(o.value)) return wrong(kSummary, "--year " + o.value + " is not a year YYYY", err);
+  if (!options.year.empty()) return wrong(kSummary, "--year is given twice", err);
+  options.year = o.value;
+  return true;
+}
+
+/// --from or --to: a calendar date, each once.
+bool takeDate(const GivenOption& o, SummaryOptions& options, std::ostream& err) {
+  const std::string name = o.id == kFrom ? "--from" : "--to";
+  std::string& date = o.id == kFrom ? options.from : options.to;
+  if (!isIsoDate(o.value)) {
+    return wrong(kSummary, name + " " + shownName(o.value) + " is not a calendar date YYYY-MM-DD",
+                 err);
+  }
+  if (!date.empty()) return wrong(kSummary, name + " is given twice", err);
+  date = o.value;
+  return true;
+}
+
+/// A --rate: one from the start and one from each month at the most.
+bool takeRate(const GivenOption& o, SummaryOptions& options, std::ostream& err) {
+  Rate rate;
+  if (!parseRate(o.value, rate)) {
+    return wrong(kSummary, "--rate " + shownName(o.value) + " is not AMOUNT or YYYY-MM:AMOUNT",
+                 err);
+  }
+  for (const Rate& r : options.rates) {
+    if (r.from == rate.from) {
+      return wrong(kSummary, "two rates from " + (rate.from.empty() ? "the start" : rate.from),
+                   err);
     }
   }
+  options.rates.push_back(rate);
+  return true;
+}
+
+/// --csv, --xlsx or --pdf: one of them, as often as it is given; formatGiven is the first.
+bool takeFormat(const GivenOption& o, std::string& formatGiven, SummaryOptions& options,
+                std::ostream& err) {
+  const std::string name = o.id == kCsv ? "--csv" : o.id == kXlsx ? "--xlsx" : "--pdf";
+  if (!formatGiven.empty() && formatGiven != name) {
+    return wrong(kSummary, formatGiven + " and " + name + " cannot be given together", err);
+  }
+  formatGiven = name;
+  if (o.id == kCsv) options.csv = true;
+  if (o.id == kXlsx) options.office = OfficeFormat::Xlsx;
+  if (o.id == kPdf) options.office = OfficeFormat::Pdf;
+  return true;
+}
+
+/// One option of the summary's command line but --help; false, said on err, for a wrong one.
+bool takeSummaryOption(const GivenOption& o, std::string& formatGiven, SummaryOptions& options,
+                       std::ostream& err) {
+  switch (o.id) {
+    case kYear:
+      return takeYear(o, options, err);
+    case kFrom:
+    case kTo:
+      return takeDate(o, options, err);
+    case kRate:
+      return takeRate(o, options, err);
+    case kCsv:
+    case kXlsx:
+    case kPdf:
+      return takeFormat(o, formatGiven, options, err);
+    case kRaw:
+      options.raw = true;
+      return true;
+    case kOutput:
+      return takeOutput(kSummary, o, options.output, err);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseExportOptions(const std::vector<std::string>& args, ExportOptions& options,
+                        std::ostream& err) {
+  std::vector<GivenOption> given;
+  std::vector<std::string> operands;
+  if (!readCommandLine(kExport, args, exportOptionTable(), given, operands, err)) return false;
+  for (const GivenOption& o : given) {
+    if (o.id == kHelp) {
+      options.help = true;
+      return true;
+    }
+    if (o.id == kOutput && !takeOutput(kExport, o, options.output, err)) return false;
+    if (o.id == kJson) options.json = true;
+    if (o.id == kRaw) options.raw = true;
+    if (o.id == kXlsx) options.office = OfficeFormat::Xlsx;
+  }
   if (options.json && options.office != OfficeFormat::None) {
-    return wrong(kCommand, "--json and --xlsx cannot be given together", err);
+    return wrong(kExport, "--json and --xlsx cannot be given together", err);
   }
   options.files = operands;
   return true;
@@ -188,79 +251,20 @@ bool parseExportOptions(const std::vector<std::string>& args, ExportOptions& opt
 
 bool parseSummaryOptions(const std::vector<std::string>& args, SummaryOptions& options,
                          std::ostream& err) {
-  constexpr const char* kCommand = "summary";
   std::vector<GivenOption> given;
   std::vector<std::string> operands;
-  if (!readCommandLine(kCommand, args, summaryOptionTable(), given, operands, err)) return false;
-  std::string formatGiven;  // the first of --csv, --xlsx and --pdf
-  bool csvGiven = false;
+  if (!readCommandLine(kSummary, args, summaryOptionTable(), given, operands, err)) return false;
+  std::string formatGiven;
   for (const GivenOption& o : given) {
-    switch (o.id) {
-      case kHelp:
-        options.help = true;
-        return true;
-      case kYear:
-        if (!isYear(o.value))
-          return wrong(kCommand, "--year " + o.value + " is not a year YYYY", err);
-        if (!options.year.empty()) return wrong(kCommand, "--year is given twice", err);
-        options.year = o.value;
-        break;
-      case kFrom:
-      case kTo: {
-        const char* name = o.id == kFrom ? "--from" : "--to";
-        std::string& date = o.id == kFrom ? options.from : options.to;
-        if (!isIsoDate(o.value)) {
-          return wrong(
-              kCommand,
-              std::string(name) + " " + shownName(o.value) + " is not a calendar date YYYY-MM-DD",
-              err);
-        }
-        if (!date.empty()) return wrong(kCommand, std::string(name) + " is given twice", err);
-        date = o.value;
-        break;
-      }
-      case kRate: {
-        Rate rate;
-        if (!parseRate(o.value, rate)) {
-          return wrong(kCommand,
-                       "--rate " + shownName(o.value) + " is not AMOUNT or YYYY-MM:AMOUNT", err);
-        }
-        for (const Rate& r : options.rates) {
-          if (r.from == rate.from) {
-            return wrong(kCommand,
-                         "two rates from " + (rate.from.empty() ? "the start" : rate.from), err);
-          }
-        }
-        options.rates.push_back(rate);
-        break;
-      }
-      case kCsv:
-      case kXlsx:
-      case kPdf: {
-        const std::string name = o.id == kCsv ? "--csv" : o.id == kXlsx ? "--xlsx" : "--pdf";
-        if (!formatGiven.empty() && formatGiven != name) {
-          return wrong(kCommand, formatGiven + " and " + name + " cannot be given together", err);
-        }
-        formatGiven = name;
-        if (o.id == kCsv) csvGiven = true;
-        if (o.id == kXlsx) options.office = OfficeFormat::Xlsx;
-        if (o.id == kPdf) options.office = OfficeFormat::Pdf;
-        break;
-      }
-      case kRaw:
-        options.raw = true;
-        break;
-      case kOutput:
-        if (!options.output.empty()) return wrong(kCommand, o.given + " is given twice", err);
-        if (o.value.empty()) return wrong(kCommand, o.given + " needs a file name", err);
-        options.output = o.value;
-        break;
+    if (o.id == kHelp) {
+      options.help = true;
+      return true;
     }
+    if (!takeSummaryOption(o, formatGiven, options, err)) return false;
   }
-  options.csv = csvGiven;
-  if (!operands.empty()) return wrong(kCommand, "unknown argument " + shownName(operands[0]), err);
+  if (!operands.empty()) return wrong(kSummary, "unknown argument " + shownName(operands[0]), err);
   if (!options.from.empty() && !options.to.empty() && options.from > options.to) {
-    return wrong(kCommand, "--from " + options.from + " is after --to " + options.to, err);
+    return wrong(kSummary, "--from " + options.from + " is after --to " + options.to, err);
   }
   std::sort(options.rates.begin(), options.rates.end(),
             [](const Rate& a, const Rate& b) { return a.from < b.from; });
@@ -269,9 +273,8 @@ bool parseSummaryOptions(const std::vector<std::string>& args, SummaryOptions& o
 
 bool wantsOfficeOutput(OfficeFormat format) { return format != OfficeFormat::None; }
 
-int officeOutput(OfficeFormat format, std::ostream& err) {
-  err << "trekwise: this build has no " << (format == OfficeFormat::Pdf ? "--pdf" : "--xlsx")
-      << " output\n";
+int noOfficeOutput(const char* command, std::ostream& err) {
+  err << "trekwise: " << command << ": this build has no workbook or PDF output (--xlsx, --pdf)\n";
   return 2;
 }
 

@@ -80,9 +80,10 @@ bool parseSummaryOptions(const std::vector<std::string>& args, SummaryOptions& o
 /// Whether a command line asks for output that the office program makes.
 bool wantsOfficeOutput(OfficeFormat format);
 
-/// Answers a command line that asks for office output; the exit status.
-/// This build has none: one line on err, and 2.
-int officeOutput(OfficeFormat format, std::ostream& err);
+/// Answers a command line of the named subcommand that asks for office output
+/// where the office program is not there to write it: one line on err, and the
+/// exit status 2.
+int noOfficeOutput(const char* command, std::ostream& err);
 
 /// Whether text is a calendar date YYYY-MM-DD.
 bool isIsoDate(const std::string& text);

@@ -176,6 +176,10 @@ TEST(CommandOptions, WrongSummaryArgumentsSayWhy) {
 }
 
 TEST(CommandOptions, WorkbooksAndPdfAreAnsweredInOneLineAndWriteNothing) {
+  const char* const kNoExportOutput =
+      "trekwise: export: this build has no workbook or PDF output (--xlsx, --pdf)\n";
+  const char* const kNoSummaryOutput =
+      "trekwise: summary: this build has no workbook or PDF output (--xlsx, --pdf)\n";
   testing::TempFolder folder;
   testing::writeFile("MILEAGE.TRK", "");
   const struct {
@@ -183,12 +187,10 @@ TEST(CommandOptions, WorkbooksAndPdfAreAnsweredInOneLineAndWriteNothing) {
     std::vector<std::string> args;
     const char* line;
   } cases[] = {
-      {false, {"--xlsx"}, "trekwise: this build has no --xlsx output\n"},
-      {false,
-       {"--xlsx", "-o", "trips.xlsx", "MILEAGE.TRK"},
-       "trekwise: this build has no --xlsx output\n"},
-      {true, {"--xlsx", "--year", "2024"}, "trekwise: this build has no --xlsx output\n"},
-      {true, {"--pdf", "-o", "2024.pdf"}, "trekwise: this build has no --pdf output\n"},
+      {false, {"--xlsx"}, kNoExportOutput},
+      {false, {"--xlsx", "-o", "trips.xlsx", "MILEAGE.TRK"}, kNoExportOutput},
+      {true, {"--xlsx", "--year", "2024"}, kNoSummaryOutput},
+      {true, {"--pdf", "-o", "2024.pdf"}, kNoSummaryOutput},
   };
   for (const auto& c : cases) {
     const auto run = c.summary ? testing::runCommand(runSummary, c.args)

@@ -10,7 +10,6 @@
 #include "console/utf8.h"
 #include "export/command_options.h"
 #include "export/log_reader.h"
-#include "export/output_file.h"
 #include "export/short_copy.h"
 #include "export/text_formats.h"
 #include "store/log_names.h"
@@ -191,42 +190,47 @@ int finishOutput(const char* command, int status, std::ostream& out, std::ostrea
   return 2;
 }
 
+int writeHelp(const char* command, const char* help, std::ostream& out, std::ostream& err) {
+  out << help;
+  return finishOutput(command, 0, out, err);
+}
+
+bool CommandOutput::open(const std::vector<std::string>& logsRead) {
+  if (name_.empty()) return true;
+  std::string whyNot;
+  if (file_.open(name_, logsRead, whyNot)) return true;
+  err_ << "trekwise: " << command_ << ": " << whyNot << '\n';
+  return false;
+}
+
+int CommandOutput::finish(int status) {
+  if (name_.empty()) return finishOutput(command_, status, out_, err_);
+  std::string whyNot;
+  if (file_.commit(whyNot)) return status;
+  err_ << "trekwise: " << command_ << ": the output could not be written to " << shownName(name_)
+       << ": " << whyNot << '\n';
+  return 2;
+}
+
 int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ExportOptions options;
   if (!parseExportOptions(args, options, err)) return 2;
-  if (options.help) {
-    out << kExportHelp;
-    return finishOutput("export", 0, out, err);
-  }
-  if (wantsOfficeOutput(options.office)) return officeOutput(options.office, err);
+  if (options.help) return writeHelp("export", kExportHelp, out, err);
+  if (wantsOfficeOutput(options.office)) return noOfficeOutput("export", err);
   if (options.files.empty()) options.files.push_back(kOpenLogName);
 
-  OutputFile file;
-  if (!options.output.empty()) {
-    std::string whyNot;
-    if (!file.open(options.output, options.files, whyNot)) {
-      err << "trekwise: export: " << whyNot << '\n';
-      return 2;
-    }
-  }
-  std::ostream& sink = options.output.empty() ? out : file.stream();
+  CommandOutput output("export", options.output, out, err);
+  if (!output.open(options.files)) return 2;
   int status = 0;
   {
     ProblemLines problems(err);
-    ExportWriter writer(options.files, options, sink);
+    ExportWriter writer(options.files, options, output.stream());
     readLogs(options.files, false, problems,
              [&](size_t name, const ExportedRecord& r) { return writer.row(name, r); });
     writer.finish();
     status = problems.status();
   }
-  if (options.output.empty()) return finishOutput("export", status, out, err);
-  std::string whyNot;
-  if (!file.commit(whyNot)) {
-    err << "trekwise: export: the output could not be written to " << shownName(options.output)
-        << ": " << whyNot << '\n';
-    return 2;
-  }
-  return status;
+  return output.finish(status);
 }
 
 }  // namespace trek

@@ -237,92 +237,136 @@ bool fieldHolds(std::string_view field, std::string_view text) {
 
 }  // namespace
 
+/// Writes an exported record's texts one after another, each marked where it ends.
+class ExportedRecordWriter {
+ public:
+  explicit ExportedRecordWriter(ExportedRecord& r) : r_(r), at_(r.bytes_) { r_.at_[0] = 0; }
+
+  /// A hole in the file, or the rest of a partial record: empty texts, no date, and the
+  /// number reader's 0 for every figure, whose distance is 0 too.
+  void hole() {
+    r_.dated = r_.odometerStartIsNumber = r_.odometerEndIsNumber = false;
+    for (const auto t : {ExportedRecord::kDestination, ExportedRecord::kDate,
+                         ExportedRecord::kStart, ExportedRecord::kEnd}) {
+      end(t);
+    }
+    r_.problems.push_back("date \"\" is not a calendar date");
+    *at_++ = '0';
+    end(ExportedRecord::kMiles);
+  }
+
+  /// The destination, and the date as YYYY-MM-DD or, when it is none, as its text.
+  void destinationAndDate(const RecordFields& fields) {
+    at_ = putText(fields.destination, at_);
+    end(ExportedRecord::kDestination);
+    r_.dated = isoDate(fields.date, at_);
+    if (r_.dated) {
+      at_ += 10;
+      end(ExportedRecord::kDate);
+      return;
+    }
+    at_ = putText(fields.date, at_);
+    end(ExportedRecord::kDate);
+    r_.problems.push_back("date " + quoted(r_.date()) + " is not a calendar date");
+  }
+
+  /// The two readings, and their values as the entry takes them.
+  void readings(const RecordFields& fields, float (&values)[2]) {
+    const std::string_view texts[2] = {fields.odometer1, fields.odometer2};
+    bool* const numbers[2] = {&r_.odometerStartIsNumber, &r_.odometerEndIsNumber};
+    for (int i = 0; i < 2; ++i) {
+      char* const start = at_;
+      if (putEntryReading(texts[i], at_, values[i])) {
+        *numbers[i] = true;
+      } else {
+        at_ = putReading(texts[i], start, *numbers[i]);
+        values[i] = readingValue(texts[i]);
+      }
+      end(i == 0 ? ExportedRecord::kStart : ExportedRecord::kEnd);
+    }
+  }
+
+  /// The miles as a plain decimal: from their digits when those are known.
+  void miles(const MilesDigits* digits, float value) {
+    at_ = digits != nullptr ? at_ + plainMilesDigits(*digits, at_) : putPlainMiles(value, at_);
+    end(ExportedRecord::kMiles);
+  }
+
+  /// Miles the number reader cannot take: an empty text, and the problem.
+  void unreadableMiles(std::string_view field) {
+    end(ExportedRecord::kMiles);
+    r_.problems.push_back("miles " + quoted(exportedText(field)) + " cannot be read as a number");
+  }
+
+ private:
+  void end(ExportedRecord::Text t) { r_.at_[t + 1] = static_cast<uint16_t>(at_ - r_.bytes_); }
+
+  ExportedRecord& r_;
+  char* at_;
+};
+
+namespace {
+
+/// A miles field as the number reader takes it, and its seven digits: most often those of
+/// the text itself.
+struct MilesReading {
+  float value = 0.0f;
+  PlainNumber text;
+  bool fromText = false;  ///< the digits are the text's own
+  bool quick = false;     ///< the digits are known
+  MilesDigits digits;
+};
+
+/// Reads a miles field; false when the number reader cannot take it.
+bool readMiles(std::string_view field, MilesReading& m) {
+  const bool plain = plainNumber(field, m.text) &&
+                     quickValue(m.text.whole, m.text.places, m.text.negative, m.value);
+  if (!plain && !readNumber(std::string(field), m.value)) return false;
+  m.fromText = plain && textMilesDigits(m.text, m.value, m.digits);
+  m.quick = m.fromText || quickMilesDigits(m.value, m.digits);
+  return true;
+}
+
+/// Whether the miles field is what the entry writes for the distance between the readings,
+/// as the log file holds it; a field that holds just that text reads as the same miles. If
+/// not, the exported miles and the distance's are compared.
+bool milesMatchReadings(std::string_view field, const MilesReading& m, const float (&readings)[2],
+                        std::string_view exported, std::string& expected) {
+  const float distance = distanceBetween(readings[0], readings[1]);
+  const bool same = m.quick && std::memcmp(&distance, &m.value, sizeof distance) == 0;
+  // A field that formatMiles wrote, in plain notation, for the very value the readings give: its
+  // digits are those of the value, and it writes them as the field holds them.
+  if (same && m.fromText && m.text.formatted && m.digits.power - m.digits.count >= -7 &&
+      m.digits.power <= 7) {
+    return true;
+  }
+  char logged[kMilesTextRoom];
+  const std::string_view expectedText(logged,
+                                      loggedMiles(distance, same ? &m.digits : nullptr, logged));
+  if (fieldHolds(field, expectedText)) return true;
+  exportedMiles(expectedText, expected);
+  return expected == exported;
+}
+
+}  // namespace
+
 void exportRecord(const char* record, int present, ExportedRecord& r) {
   r.problems.clear();
   if (present < kRecordBytes) {
     r.problems.push_back("partial record: " + std::to_string(present) + " of " +
                          std::to_string(kRecordBytes) + " bytes");
   }
+  ExportedRecordWriter out(r);
+  if (allCodeZero(record)) return out.hole();
   const RecordFields fields = decodeRecord(record);
-  char* const bytes = r.bytes_;
-  char* at = bytes;
-  const auto mark = [&](ExportedRecord::Text t) {
-    r.at_[t + 1] = static_cast<uint16_t>(at - bytes);
-  };
-  r.at_[0] = 0;
-  if (allCodeZero(record)) {
-    // A hole in the file, or the rest of a partial record: empty texts, no date, and the
-    // number reader's 0 for every figure, whose distance is 0 too.
-    r.dated = r.odometerStartIsNumber = r.odometerEndIsNumber = false;
-    for (const auto t : {ExportedRecord::kDestination, ExportedRecord::kDate,
-                         ExportedRecord::kStart, ExportedRecord::kEnd}) {
-      mark(t);
-    }
-    r.problems.push_back("date \"\" is not a calendar date");
-    *at++ = '0';
-    mark(ExportedRecord::kMiles);
-    return;
-  }
-  at = putText(fields.destination, at);
-  mark(ExportedRecord::kDestination);
-  r.dated = isoDate(fields.date, at);
-  if (r.dated) {
-    at += 10;
-    mark(ExportedRecord::kDate);
-  } else {
-    at = putText(fields.date, at);
-    mark(ExportedRecord::kDate);
-    r.problems.push_back("date " + quoted(r.date()) + " is not a calendar date");
-  }
+  out.destinationAndDate(fields);
   float readings[2];
-  const std::string_view readingFields[2] = {fields.odometer1, fields.odometer2};
-  bool* const numbers[2] = {&r.odometerStartIsNumber, &r.odometerEndIsNumber};
-  for (int i = 0; i < 2; ++i) {
-    char* const start = at;
-    if (putEntryReading(readingFields[i], at, readings[i])) {
-      *numbers[i] = true;
-    } else {
-      at = putReading(readingFields[i], start, *numbers[i]);
-      readings[i] = readingValue(readingFields[i]);
-    }
-    mark(i == 0 ? ExportedRecord::kStart : ExportedRecord::kEnd);
-  }
-
-  // The miles as the number reader takes them, and their seven digits: most
-  // often those of the text itself.
-  float miles;
-  PlainNumber text;
-  const bool plain =
-      plainNumber(fields.miles, text) && quickValue(text.whole, text.places, text.negative, miles);
-  if (!plain && !readNumber(std::string(fields.miles), miles)) {
-    mark(ExportedRecord::kMiles);
-    r.problems.push_back("miles " + quoted(exportedText(fields.miles)) +
-                         " cannot be read as a number");
-    return;
-  }
-  MilesDigits digits;
-  const bool fromText = plain && textMilesDigits(text, miles, digits);
-  const bool quick = fromText || quickMilesDigits(miles, digits);
-  at = quick ? at + plainMilesDigits(digits, at) : putPlainMiles(miles, at);
-  mark(ExportedRecord::kMiles);
-
-  // The distance the entry gives these readings, as the log file holds it. A
-  // field that holds just that text reads as the same miles.
-  const float distance = distanceBetween(readings[0], readings[1]);
-  const bool same = quick && std::memcmp(&distance, &miles, sizeof miles) == 0;
-  // A field that formatMiles wrote, in plain notation, for the very value the readings give: its
-  // digits are those of the value, and it writes them as the field holds them.
-  if (same && fromText && text.formatted && digits.power - digits.count >= -7 &&
-      digits.power <= 7) {
-    return;
-  }
-  char logged[kMilesTextRoom];
-  const std::string_view expectedText(logged,
-                                      loggedMiles(distance, same ? &digits : nullptr, logged));
-  if (fieldHolds(fields.miles, expectedText)) return;
+  out.readings(fields, readings);
+  MilesReading miles;
+  if (!readMiles(fields.miles, miles)) return out.unreadableMiles(fields.miles);
+  out.miles(miles.quick ? &miles.digits : nullptr, miles.value);
   std::string expected;
-  exportedMiles(expectedText, expected);
-  if (expected != r.miles()) {
+  if (!milesMatchReadings(fields.miles, miles, readings, r.miles(), expected)) {
     r.problems.push_back("miles " + std::string(r.miles()) + " differ from " + expected +
                          ", the distance between the odometer readings");
   }

@@ -34,7 +34,7 @@ class ExportedRecord {
   static constexpr size_t kRoom = 34 * 3 + 3 * 10 * 3 + 64;
 
  private:
-  friend void exportRecord(const char* record, int present, ExportedRecord& r);
+  friend class ExportedRecordWriter;
   enum Text { kDestination, kDate, kStart, kEnd, kMiles, kTexts };
   std::string_view text(Text t) const {
     return {bytes_ + at_[t], static_cast<size_t>(at_[t + 1] - at_[t])};

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "console/utf8.h"
 #include "export/csv_reader.h"
 #include "export/export.h"
 #include "export/imported_trip.h"
@@ -70,21 +70,6 @@ bool isLogOfFolder(const std::string& name) {
          });
 }
 
-/// A name as it can stand in a message: control codes as \xNN.
-std::string shownName(const std::string& name) {
-  std::string out;
-  for (unsigned char c : name) {
-    if (c < 32 || c == 127) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02X", c);
-      out += code;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 const std::vector<OptionDefinition>& importOptionTable() {
@@ -104,8 +89,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::o
   static const LongOptions kLong(importOptionTable());
   SubcommandArgv words("import", args);
   bool into = false;
-  for (int c; (c = getopt_long(words.argc(), words.argv(), kLong.shortNames.c_str(),
-                               kLong.table.data(), nullptr)) != -1;) {
+  for (int c; (c = words.nextOption(kLong)) != -1;) {
     switch (c) {
       case 'i':
         if (into) return wrong("--into is given twice");
@@ -217,17 +201,10 @@ std::string trips(size_t count) {
   return std::to_string(count) + (count == 1 ? " trip" : " trips");
 }
 
-}  // namespace
-
-int runImport(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-              std::ostream& err) {
-  Options options;
-  if (!parseOptions(args, options, err)) return 2;
-  if (options.help) {
-    out << kImportHelp;
-    return finishOutput("import", 0, out, err);
-  }
-  const std::string source = options.csv == "-" ? "stdin" : shownName(options.csv);
+/// The rows of the CSV file, its header first, and where a trip's columns are in them. 0, or
+/// the exit status of a file that cannot be read or holds no trips' header (said on err).
+int readTripRows(const Options& options, const std::string& source, std::istream& in,
+                 std::ostream& err, std::vector<CsvRow>& rows, Columns& columns) {
   std::string text, why;
   if (!readCsvText(options.csv, in, text, why)) {
     err << "trekwise: import: " << source << ": " << why << '\n';
@@ -238,55 +215,68 @@ int runImport(const std::vector<std::string>& args, std::istream& in, std::ostre
         << "was written\n";
     return 1;
   }
-  const std::vector<CsvRow> rows = readCsvRows(text);
+  rows = readCsvRows(text);
   if (rows.empty()) {
     err << source << ":1: no header row; it must name date, destination, odometer_start and "
         << "odometer_end\n";
     return 1;
   }
-  Columns columns;
   if (const std::string wrong = findColumns(rows[0], columns); !wrong.empty()) {
     err << source << ':' << rows[0].line << ": " << wrong << '\n';
     return 1;
   }
+  return 0;
+}
 
-  // Every row is checked, so that one run lists everything there is to mend.
-  resetTripTable();
-  bool bad = false;
-  const size_t count = rows.size() - 1;
-  for (size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
-    std::vector<std::string> problems;
-    if (!row.error.empty()) {
-      problems.push_back(row.error);
-    } else if (row.fields.size() != rows[0].fields.size()) {
-      problems.push_back(std::to_string(row.fields.size()) + " fields where the header has " +
-                         std::to_string(rows[0].fields.size()));
-    } else {
-      const auto cell = [&](size_t i) { return withoutFormulaGuard(row.fields[i]); };
-      TripRecord trip;
-      const TripCells cells{cell(columns.date), cell(columns.destination),
-                            cell(columns.odometerStart), cell(columns.odometerEnd)};
-      if (importedTrip(cells, trip, problems) && r <= static_cast<size_t>(kMaxRecords)) {
-        tripTable.setRecord(static_cast<int>(r), trip);
-      }
+/// What is wrong with row number r as a trip; when nothing is and it fits in a log, the trip
+/// goes into the trip table at record r.
+std::vector<std::string> importRow(const std::vector<CsvRow>& rows, size_t r,
+                                   const Columns& columns) {
+  const CsvRow& row = rows[r];
+  std::vector<std::string> problems;
+  if (!row.error.empty()) {
+    problems.push_back(row.error);
+  } else if (row.fields.size() != rows[0].fields.size()) {
+    problems.push_back(std::to_string(row.fields.size()) + " fields where the header has " +
+                       std::to_string(rows[0].fields.size()));
+  } else {
+    const auto cell = [&](size_t i) { return withoutFormulaGuard(row.fields[i]); };
+    TripRecord trip;
+    const TripCells cells{cell(columns.date), cell(columns.destination),
+                          cell(columns.odometerStart), cell(columns.odometerEnd)};
+    if (importedTrip(cells, trip, problems) && r <= static_cast<size_t>(kMaxRecords)) {
+      tripTable.setRecord(static_cast<int>(r), trip);
     }
+  }
+  return problems;
+}
+
+/// Every row into the trip table, so that one run lists everything there is to mend; false,
+/// with each row that is not a trip said on err, when any is not or there are more than a log
+/// holds.
+bool importRows(const std::vector<CsvRow>& rows, const Columns& columns, const std::string& source,
+                std::ostream& err) {
+  bool bad = false;
+  for (size_t r = 1; r < rows.size(); ++r) {
+    const std::vector<std::string> problems = importRow(rows, r, columns);
     if (problems.empty()) continue;
     bad = true;
-    err << source << ':' << row.line << ": ";
+    err << source << ':' << rows[r].line << ": ";
     for (size_t i = 0; i < problems.size(); ++i) err << (i > 0 ? "; " : "") << problems[i];
     err << '\n';
   }
+  const size_t count = rows.size() - 1;
   if (count > static_cast<size_t>(kMaxRecords)) {
     err << source << ": " << trips(count) << ", more than the 2,000 a log holds\n";
     bad = true;
   }
-  if (bad) {
-    err << "trekwise: import: nothing was written\n";
-    resetTripTable();
-    return 1;
-  }
+  return !bad;
+}
 
+/// Puts the trip table's count trips in place of the log, or says what that would do; the
+/// exit status.
+int replaceLog(const Options& options, const std::string& source, size_t count, std::ostream& out,
+               std::ostream& err) {
   recordCount = static_cast<int>(count);
   const LogSwap swap = swapInTable(options.log, options.dryRun);
   resetTripTable();
@@ -313,6 +303,26 @@ int runImport(const std::vector<std::string>& args, std::istream& in, std::ostre
     status = 2;
   }
   return finishOutput("import", status, out, err);
+}
+
+}  // namespace
+
+int runImport(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+              std::ostream& err) {
+  Options options;
+  if (!parseOptions(args, options, err)) return 2;
+  if (options.help) return writeHelp("import", kImportHelp, out, err);
+  const std::string source = options.csv == "-" ? "stdin" : shownName(options.csv);
+  std::vector<CsvRow> rows;
+  Columns columns;
+  if (const int status = readTripRows(options, source, in, err, rows, columns)) return status;
+  resetTripTable();
+  if (!importRows(rows, columns, source, err)) {
+    err << "trekwise: import: nothing was written\n";
+    resetTripTable();
+    return 1;
+  }
+  return replaceLog(options, source, rows.size() - 1, out, err);
 }
 
 }  // namespace trek

@@ -305,6 +305,10 @@ TEST_F(ImportTest, WrongArgumentsAndFilesThatCannotBeReadChangeNothing) {
       {{"--into=MILEAGE.\x1b", "trips.csv"},
        "--into MILEAGE.\\x1B is not a log of this folder: MILEAGE. and one to three letters or "
        "digits, such as MILEAGE.TRK or MILEAGE.003 (see trekwise import --help)"},
+      // C1's CSI would start a terminal command; a byte that is not UTF-8 is shown as one too.
+      {{"--into=MILEAGE.\xC2\x9BJ\xFF", "trips.csv"},
+       "--into MILEAGE.\\xC2\\x9BJ\\xFF is not a log of this folder: MILEAGE. and one to three "
+       "letters or digits, such as MILEAGE.TRK or MILEAGE.003 (see trekwise import --help)"},
       {{"--into=MILEAGE.003", "--into=MILEAGE.004", "trips.csv"},
        "--into is given twice (see trekwise import --help)"},
       {{"--json", "trips.csv"}, "unknown option --json (see trekwise import --help)"},

@@ -5,6 +5,7 @@
 
 #include "console/cp437.h"
 #include "console/distance_text.h"
+#include "console/utf8.h"
 #include "entry/trip_distance.h"
 
 namespace trek {
@@ -17,38 +18,13 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 /// The character of the well-formed UTF-8 sequence at the start of text and
 /// its length; length 0 when the bytes there are not one.
 char32_t utf8Char(std::string_view text, size_t& length) {
+  length = utf8Length(text);
+  if (length == 0) return 0;
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  length = 0;
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) {
-    length = 1;
-    return lead;
-  }
-  size_t size;
-  char32_t ch;
-  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2;
-    ch = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3;
-    ch = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4;
-    ch = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < size || byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 1; i < size; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    ch = (ch << 6) | (byte(i) & 0x3F);
-  }
-  length = size;
+  if (length == 1) return byte(0);
+  // The lead byte's bits after its length marker, then six from each byte after it.
+  char32_t ch = byte(0) & (0x7Fu >> length);
+  for (size_t i = 1; i < length; ++i) ch = (ch << 6) | (byte(i) & 0x3Fu);
   return ch;
 }
 

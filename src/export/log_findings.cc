@@ -38,6 +38,12 @@ std::string LogFindings::recordName(const std::string& file, int64_t record) con
   return file == file_ ? "record " + std::to_string(record) : file + ":" + std::to_string(record);
 }
 
+/// A record's texts as the findings quote them.
+struct LogFindings::Texts {
+  bool dated, odometerStartIsNumber, odometerEndIsNumber;
+  std::string date, destination, odometerStart, odometerEnd;
+};
+
 void LogFindings::record(std::string_view bytes) {
   ++record_;
   ++records_;
@@ -54,20 +60,21 @@ void LogFindings::record(std::string_view bytes) {
     previousEndIsNumber_ = false;
     return;
   }
-  const RecordFields raw = decodeRecord(bytes.data());
   const ExportedRecord exported = exportRecord(bytes);
-  // The record's texts as the findings quote them.
-  struct {
-    bool dated, odometerStartIsNumber, odometerEndIsNumber;
-    std::string date, destination, odometerStart, odometerEnd;
-  } const r{exported.dated,
-            exported.odometerStartIsNumber,
-            exported.odometerEndIsNumber,
-            std::string(exported.date()),
-            std::string(exported.destination()),
-            std::string(exported.odometerStart()),
-            std::string(exported.odometerEnd())};
+  const Texts r{exported.dated,
+                exported.odometerStartIsNumber,
+                exported.odometerEndIsNumber,
+                std::string(exported.date()),
+                std::string(exported.destination()),
+                std::string(exported.odometerStart()),
+                std::string(exported.odometerEnd())};
+  findInDate(r);
+  findInReadings(r);
+  findInMiles(decodeRecord(bytes.data()));
+  findDuplicate(r);
+}
 
+void LogFindings::findInDate(const Texts& r) {
   if (r.dated) {
     if (!lastDate_.empty() && r.date < lastDate_) {
       find("date-order", "date " + r.date + " is before " + lastDate_ + ", the date of " +
@@ -80,7 +87,9 @@ void LogFindings::record(std::string_view bytes) {
   } else {
     find("not-a-date", "date " + quoted(r.date) + " is not a calendar date");
   }
+}
 
+void LogFindings::findInReadings(const Texts& r) {
   if (!r.odometerStartIsNumber) {
     find("not-a-number", "odometer_start " + quoted(r.odometerStart) + " is not a number");
   }
@@ -92,25 +101,28 @@ void LogFindings::record(std::string_view bytes) {
     find("negative-distance",
          "the end reading " + r.odometerEnd + " is below the start reading " + r.odometerStart);
   }
-  if (r.odometerStartIsNumber && previousEndIsNumber_) {
-    const Decimal start = decimalValue(r.odometerStart), before = decimalValue(previousEnd_);
-    const std::string previous =
-        previousEnd_ + ", the end reading of " + recordName(file_, record_ - 1);
-    if (start < before) {
-      find("odometer-backwards", "the start reading " + r.odometerStart + " is below " + previous);
-    } else if (before < start) {
-      const Decimal gap = decimalDifference(start, before);
-      ++gaps_;
-      gapMiles_ += gap;
-      find(
-          "gap",
-          "the start reading " + r.odometerStart + " is " + gap.text() + " miles above " + previous,
-          false);
-    }
-  }
+  if (r.odometerStartIsNumber && previousEndIsNumber_) findFromTripBefore(r.odometerStart);
   previousEndIsNumber_ = r.odometerEndIsNumber;
   previousEnd_ = r.odometerEnd;
+}
 
+void LogFindings::findFromTripBefore(const std::string& startReading) {
+  const Decimal start = decimalValue(startReading), before = decimalValue(previousEnd_);
+  const std::string previous =
+      previousEnd_ + ", the end reading of " + recordName(file_, record_ - 1);
+  if (start < before) {
+    find("odometer-backwards", "the start reading " + startReading + " is below " + previous);
+  } else if (before < start) {
+    const Decimal gap = decimalDifference(start, before);
+    ++gaps_;
+    gapMiles_ += gap;
+    find("gap",
+         "the start reading " + startReading + " is " + gap.text() + " miles above " + previous,
+         false);
+  }
+}
+
+void LogFindings::findInMiles(const RecordFields& raw) {
   // The miles text Add Records gives these readings, as a save writes it into the log.
   std::string expected =
       milesForLogFile(tripDistance(std::string(raw.odometer1), std::string(raw.odometer2)).miles);
@@ -119,7 +131,9 @@ void LogFindings::record(std::string_view bytes) {
     find("miles", "miles " + shown(raw.miles) + " are not " + shown(expected) +
                       ", what Add Records works out from the readings");
   }
+}
 
+void LogFindings::findDuplicate(const Texts& r) {
   const std::string key =
       r.date + '\0' + r.destination + '\0' + r.odometerStart + '\0' + r.odometerEnd;
   const auto [first, fresh] = trips_.try_emplace(key, file_, record_);

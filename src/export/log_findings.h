@@ -12,6 +12,8 @@
 
 namespace trek {
 
+struct RecordFields;
+
 struct Finding {
   std::string file;
   int64_t record = 0;  ///< counted from 1
@@ -40,6 +42,14 @@ class LogFindings {
   const Decimal& gapMiles() const { return gapMiles_; }
 
  private:
+  struct Texts;
+  /// The findings in a record's date, its readings (against each other and the trip before),
+  /// its miles and among the trips seen before.
+  void findInDate(const Texts& r);
+  void findInReadings(const Texts& r);
+  void findFromTripBefore(const std::string& startReading);
+  void findInMiles(const RecordFields& raw);
+  void findDuplicate(const Texts& r);
   void find(const char* kind, std::string detail, bool fault = true);
   /// "record 3" in the same file, "MILEAGE.003:3" in another.
   std::string recordName(const std::string& file, int64_t record) const;

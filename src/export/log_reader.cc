@@ -52,39 +52,48 @@ void LogReader::close() {
   length_ = records_ = 0;
 }
 
-bool LogReader::next(ExportedRecord& r) {
-  if (file_ == kNoFile || next_ > records_) return false;
-  if (next_ >= blockFirst_ + blockRecords_) {
-    if (error_ != 0) return false;
-    const int count = static_cast<int>(std::min<int64_t>(kBlockRecords, records_ - next_ + 1));
-    // Room past the last record for the short copies of its texts.
-    block_.resize(static_cast<size_t>(kBlockRecords) * kRecordBytes + kCopySlack);
-    int done = 0;
-    if (const int error = files_->readRecords(file_, next_, count, block_.data(), done)) {
-      // The records read whole before the failure are still given.
-      error_ = error;
-      blockRecords_ = std::clamp(done, 0, count - 1);
-    } else {
-      blockRecords_ = count;
-    }
-    blockFirst_ = next_;
-    if (blockRecords_ == 0) return false;
+bool LogReader::readBlock() {
+  if (error_ != 0) return false;
+  const int count = static_cast<int>(std::min<int64_t>(kBlockRecords, records_ - next_ + 1));
+  // Room past the last record for the short copies of its texts.
+  block_.resize(static_cast<size_t>(kBlockRecords) * kRecordBytes + kCopySlack);
+  int done = 0;
+  if (const int error = files_->readRecords(file_, next_, count, block_.data(), done)) {
+    // The records read whole before the failure are still given.
+    error_ = error;
+    blockRecords_ = std::clamp(done, 0, count - 1);
+  } else {
+    blockRecords_ = count;
   }
+  blockFirst_ = next_;
+  return blockRecords_ != 0;
+}
+
+bool LogReader::nextBytes(std::string_view& bytes) {
+  if (file_ == kNoFile || next_ > records_) return false;
+  if (next_ >= blockFirst_ + blockRecords_ && !readBlock()) return false;
   const char* record = block_.data() + (next_ - blockFirst_) * kRecordBytes;
   const int partial = partialRecordBytes(length_);
   const int present = next_ == records_ && partial != 0 ? partial : kRecordBytes;
-  exportRecord(record, present, r);
-  r.number = next_;
-  if (next_ == kMaxRecords + 1) {
-    r.problems.insert(r.problems.begin(), "the program loads only the first " +
-                                              withThousands(kMaxRecords) + " of the " +
-                                              withThousands(records_) + " records of this log");
-  }
+  bytes = std::string_view(record, static_cast<size_t>(present));
   ++next_;
   return true;
 }
 
-std::string readFailure(int error) {
+bool LogReader::next(ExportedRecord& r) {
+  std::string_view bytes;
+  if (!nextBytes(bytes)) return false;
+  exportRecord(bytes.data(), static_cast<int>(bytes.size()), r);
+  r.number = next_ - 1;
+  if (r.number == kMaxRecords + 1) {
+    r.problems.insert(r.problems.begin(), "the program loads only the first " +
+                                              withThousands(kMaxRecords) + " of the " +
+                                              withThousands(records_) + " records of this log");
+  }
+  return true;
+}
+
+std::string fileFailure(int error) {
   return error == kNotRegularFile ? "not a regular file" : std::strerror(error);
 }
 
@@ -131,7 +140,7 @@ void readLogs(const std::vector<std::string>& names, bool missingSkipped, Proble
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string shown = shownName(names[i]);
     if (const int error = reader.open(names[i])) {
-      if (error != ENOENT || !missingSkipped) problems.unreadable(shown, readFailure(error));
+      if (error != ENOENT || !missingSkipped) problems.unreadable(shown, fileFailure(error));
       continue;
     }
     r.number = 0;
@@ -142,7 +151,7 @@ void readLogs(const std::vector<std::string>& names, bool missingSkipped, Proble
     }
     if (const int error = reader.readError()) {
       const int64_t from = r.number + 1;
-      problems.unreadable(shown, readFailure(error) + "; records " + withThousands(from) + " to " +
+      problems.unreadable(shown, fileFailure(error) + "; records " + withThousands(from) + " to " +
                                      withThousands(reader.records()) + " were not read");
     }
     reader.close();

@@ -1,5 +1,5 @@
-// A log read for the export and the summary through the record-file seam, a block of records at
-// a time, never the whole file, and the lines that list what is wrong in it.
+// A log read for the export, the summary and the check through the record-file seam, a block of
+// records at a time, never the whole file, and the lines that list what is wrong in it.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +37,16 @@ class LogReader {
   /// False at the end of the log, or when the records from r.number + 1 on
   /// could not be read: readError() then says why.
   bool next(ExportedRecord& r);
+  /// The next record's bytes as the file holds them: 74, fewer for a partial
+  /// last record, code 0 after them. False as next() is.
+  bool nextBytes(std::string_view& bytes);
   int readError() const { return error_; }
   void close();
 
  private:
+  /// Reads the block of records from next_ on; false when none of it could be read.
+  bool readBlock();
+
   RecordFiles* files_ = nullptr;
   FileHandle file_ = kNoFile;
   int64_t length_ = 0;
@@ -52,8 +58,9 @@ class LogReader {
   std::vector<char> block_;
 };
 
-/// Why a log could not be read, as a message says it.
-std::string readFailure(int error);
+/// Why a call of the record files failed, as a message says it: the errno's
+/// text, or "not a regular file" for kNotRegularFile.
+std::string fileFailure(int error);
 
 /// The problems a subcommand finds, one line each, for standard error. Lines
 /// are gathered and written a block at a time, each line whole, and always

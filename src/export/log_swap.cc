@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "export/log_names.h"
+#include "export/log_reader.h"
 #include "store/log_file.h"
 #include "store/record_files.h"
 #include "store/trip_table.h"
@@ -17,8 +17,10 @@
 namespace trek {
 namespace {
 
-std::string errorText(int error) {
-  return error == kNotRegularFile ? "not a regular file" : std::strerror(error);
+/// Why a log cannot be kept: every backup name is taken.
+std::string noFreeBackupName() {
+  return "has no free backup name: " + backupName(1) + " to " + backupName(kBackupNames) +
+         " are all taken";
 }
 
 /// The errors of a file system that cannot give a file a second name; the
@@ -64,7 +66,7 @@ class Swap {
 bool Swap::takeLog() {
   NameKind kind = NameKind::Missing;
   if (int error = names_.lookUp(log_, kind))
-    return fail("cannot be looked at: " + errorText(error));
+    return fail("cannot be looked at: " + fileFailure(error));
   // A rename would put the new log in place of the link, not of the file it leads to.
   if (kind == NameKind::SymbolicLink) {
     return fail("is a symbolic link; import into the file it leads to, in its own folder");
@@ -76,7 +78,7 @@ bool Swap::takeLog() {
     // Gone since the look: there is no old log to keep.
     if (error == ENOENT) return true;
     if (error == kNotRegularFile) return fail("is not a regular file");
-    return fail("cannot be opened: " + errorText(error));
+    return fail("cannot be opened: " + fileFailure(error));
   }
   hasOld_ = true;
   // A file system without locks leaves the import on its own, as it does the program.
@@ -86,7 +88,7 @@ bool Swap::takeLog() {
     return fail("is in use by another copy of the program");
   }
   if (error != 0 && error != ENOLCK && error != EOPNOTSUPP) {
-    return fail("cannot be locked: " + errorText(error));
+    return fail("cannot be locked: " + fileFailure(error));
   }
   return true;
 }
@@ -100,8 +102,7 @@ bool Swap::findBackupName() {
       return true;
     }
   }
-  return fail("has no free backup name: " + backupName(1) + " to " + backupName(kBackupNames) +
-              " are all taken");
+  return fail(noFreeBackupName());
 }
 
 bool Swap::writeNewLog() {
@@ -115,13 +116,13 @@ bool Swap::writeNewLog() {
     error = files_.open(name, Access::NewFile, created, file);
     if (error == 0) temp_ = name;
   }
-  if (error != 0) return fail("cannot have a new file made beside it: " + errorText(error));
+  if (error != 0) return fail("cannot have a new file made beside it: " + fileFailure(error));
   error = writeWholeTable(files_, file);
   if (error == 0) error = files_.sync(file);
   const int closed = files_.close(file);
   if (error == 0) error = closed;
   if (error != 0)
-    return fail("cannot be replaced: the new log could not be written: " + errorText(error));
+    return fail("cannot be replaced: the new log could not be written: " + fileFailure(error));
   return true;
 }
 
@@ -164,7 +165,7 @@ bool Swap::keepOldLog() {
     if (linking && error != 0 && noHardLinks(error)) linking = false;
     if (!linking && !copyOldLog(name, error) && error == 0) error = EIO;
     if (error == EEXIST || error == kNotRegularFile) continue;
-    if (error != 0) return fail("cannot be kept as " + name + ": " + errorText(error));
+    if (error != 0) return fail("cannot be kept as " + name + ": " + fileFailure(error));
     result_.backup = name;
     // The name must lead to the log this import holds, not to one put there since.
     FileId kept;
@@ -173,21 +174,20 @@ bool Swap::keepOldLog() {
     }
     if (int synced = files_.syncFolder(".")) {
       return fail("cannot be kept as " + name +
-                  ": the folder could not be synced: " + errorText(synced));
+                  ": the folder could not be synced: " + fileFailure(synced));
     }
     return true;
   }
-  return fail("has no free backup name: " + backupName(1) + " to " + backupName(kBackupNames) +
-              " are all taken");
+  return fail(noFreeBackupName());
 }
 
 bool Swap::putNewLogInPlace() {
   // Where there was no log, one that has appeared since is never replaced.
   const int error = hasOld_ ? names_.replace(temp_, log_) : files_.rename(temp_, log_);
   if (error == EEXIST && !hasOld_) return fail("was made by something else while the import ran");
-  if (error != 0) return fail("could not be replaced by the new log: " + errorText(error));
+  if (error != 0) return fail("could not be replaced by the new log: " + fileFailure(error));
   temp_.clear();
-  if (int synced = files_.syncFolder(".")) result_.folderUnsynced = errorText(synced);
+  if (int synced = files_.syncFolder(".")) result_.folderUnsynced = fileFailure(synced);
   return true;
 }
 

@@ -10,14 +10,26 @@
 
 namespace trek {
 
+/// What getopt_long returns for an option: its short letter, or its id.
+inline int getoptResult(const OptionDefinition& known) {
+  return known.shortName != 0 ? known.shortName : known.id;
+}
+
 /// getopt_long's table of the given options, and the short ones as its
-/// option string ("-" for those with values is not needed: none has a short
-/// name and a value).
+/// option string, each that takes a value with a ':' after it. The string
+/// starts with start: ":" has a missing value come back as ':' and getopt
+/// itself say nothing; "-:" has each operand come back too, in its place, as
+/// option 1, whatever POSIXLY_CORRECT says.
 struct LongOptions {
-  explicit LongOptions(const std::vector<OptionDefinition>& options) : shortNames(":") {
+  explicit LongOptions(const std::vector<OptionDefinition>& options, const char* start = ":")
+      : shortNames(start) {
     for (const OptionDefinition& s : options) {
-      table.push_back({s.longName, s.valueName ? required_argument : no_argument, nullptr, s.id});
-      if (s.shortName != 0) shortNames += s.shortName;
+      const int hasValue = s.valueName != nullptr ? required_argument : no_argument;
+      table.push_back({s.longName, hasValue, nullptr, getoptResult(s)});
+      if (s.shortName != 0) {
+        shortNames += s.shortName;
+        if (hasValue == required_argument) shortNames += ':';
+      }
     }
     table.push_back({nullptr, 0, nullptr, 0});
   }
@@ -41,6 +53,12 @@ class SubcommandArgv {
   SubcommandArgv& operator=(const SubcommandArgv&) = delete;
   int argc() const { return static_cast<int>(words_.size()); }
   char** argv() { return pointers_.data(); }
+
+  /// getopt_long's next result over these words, as options has it; -1 after the last option.
+  /// longIndex, when given, is set only for a long option.
+  int nextOption(const LongOptions& options, int* longIndex = nullptr) {
+    return getopt_long(argc(), argv(), options.shortNames.c_str(), options.table.data(), longIndex);
+  }
 
   /// What getopt_long's '?' (an unknown option, or a value given to an option
   /// that takes none) or ':' (an option without its value) is about.

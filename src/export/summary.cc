@@ -8,7 +8,6 @@
 #include "console/utf8.h"
 #include "export/business_share.h"
 #include "export/export.h"
-#include "export/output_file.h"
 #include "export/text_formats.h"
 #include "store/log_names.h"
 
@@ -165,12 +164,6 @@ SummaryRow rowOf(const std::string& key, const Group& g) {
   return row;
 }
 
-/// The characters of UTF-8 text, for lining up columns.
-size_t characters(const std::string& text) {
-  return static_cast<size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
 /// Lines of the text summary: a key on the left, then columns right-aligned
 /// to the widest entry of each.
 class Table {
@@ -183,17 +176,17 @@ class Table {
     size_t keyWidth = 0;
     std::vector<size_t> widths;
     for (const Row& r : rows_) {
-      keyWidth = std::max(keyWidth, characters(r.key));
+      keyWidth = std::max(keyWidth, characterCount(r.key));
       widths.resize(std::max(widths.size(), r.columns.size()), 0);
       for (size_t i = 0; i < r.columns.size(); ++i) {
-        widths[i] = std::max(widths[i], characters(r.columns[i]));
+        widths[i] = std::max(widths[i], characterCount(r.columns[i]));
       }
     }
     for (const Row& r : rows_) {
       std::string line = r.key;
-      if (!r.columns.empty()) line.append(keyWidth - characters(r.key), ' ');
+      if (!r.columns.empty()) line.append(keyWidth - characterCount(r.key), ' ');
       for (size_t i = 0; i < r.columns.size(); ++i) {
-        line.append(2 + widths[i] - characters(r.columns[i]), ' ');
+        line.append(2 + widths[i] - characterCount(r.columns[i]), ' ');
         line += r.columns[i];
       }
       while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -248,49 +241,60 @@ void writeText(const SummaryTables& t, std::string& out) {
 
 }  // namespace
 
-void summarize(const SummaryOptions& options, SummaryTables& tables, ProblemLines& problems) {
-  std::map<std::string, Group> months;  // "undated" sorts after every YYYY-MM
-  GroupsByText destinations;
-  Group total;
-  std::string monthKey;  // the month of the trip before, and its group: most logs run in order
-  Group* month = nullptr;
-  std::vector<ShareTrip> shareTrips;
-  const std::vector<std::string> names = monthLogNames();
-  readLogs(names, true, problems, [&](size_t name, const ExportedRecord& r) {
-    if (!inPeriod(r, options)) return true;
-    shareTrips.push_back(shareTrip(names[name], r.number, r));
+namespace {
+
+/// The trips of the period as they are read: their groups by month, by destination and in
+/// all, and the trips the business share is worked out from.
+class TripGroups {
+ public:
+  void add(const std::string& file, const ExportedRecord& r) {
+    shareTrips_.push_back(shareTrip(file, r.number, r));
     const std::string_view key = r.dated ? r.date().substr(0, 7) : "undated";
-    if (month == nullptr || key != monthKey) {
-      monthKey = key;
-      month = &months[monthKey];
+    if (month_ == nullptr || key != monthKey_) {
+      monthKey_ = key;
+      month_ = &months_[monthKey_];
     }
-    Group& destination = destinations[r.destination()];
+    Group& destination = destinations_[r.destination()];
     // A distance that cannot be read adds nothing, as in the printed report.
     ExactSum miles;
     if (!r.miles().empty()) miles.add(r.miles());
-    for (Group* g : {month, &destination, &total}) {
+    for (Group* g : {month_, &destination, &total_}) {
       ++g->trips;
       g->miles += miles;
     }
-    return true;
-  });
+  }
 
-  tables = SummaryTables{};
-  tables.shareTrips = std::move(shareTrips);
-  for (const auto& [key, g] : months) tables.months.push_back(rowOf(key, g));
-  destinations.forEach([&](const std::string& key, const Group& g) {
-    tables.destinations.push_back(rowOf(key, g));
-  });
-  std::sort(tables.destinations.begin(), tables.destinations.end(),
-            [](const SummaryRow& a, const SummaryRow& b) {
-              if (a.miles != b.miles) return a.miles > b.miles;
-              return a.key < b.key;
-            });
-  tables.total = rowOf("", total);
-  if (options.rates.empty()) return;
+  /// The tables' rows: the months in order, the destinations with the most miles first.
+  void rows(SummaryTables& tables) {
+    tables = SummaryTables{};
+    tables.shareTrips = std::move(shareTrips_);
+    for (const auto& [key, g] : months_) tables.months.push_back(rowOf(key, g));
+    destinations_.forEach([&](const std::string& key, const Group& g) {
+      tables.destinations.push_back(rowOf(key, g));
+    });
+    std::sort(tables.destinations.begin(), tables.destinations.end(),
+              [](const SummaryRow& a, const SummaryRow& b) {
+                if (a.miles != b.miles) return a.miles > b.miles;
+                return a.key < b.key;
+              });
+    tables.total = rowOf("", total_);
+  }
+
+ private:
+  std::map<std::string, Group> months_;  // "undated" sorts after every YYYY-MM
+  GroupsByText destinations_;
+  Group total_;
+  std::string monthKey_;  // the month of the trip before, and its group: most logs run in order
+  Group* month_ = nullptr;
+  std::vector<ShareTrip> shareTrips_;
+};
+
+/// Each month's amount at the rate in force for it, and the total of them; a month no rate
+/// applies to is named on problems.
+void rateMonths(const std::vector<Rate>& rates, SummaryTables& tables, ProblemLines& problems) {
   tables.total.rated = true;
   for (SummaryRow& m : tables.months) {
-    if (const Rate* rate = rateFor(m.key, options.rates)) {
+    if (const Rate* rate = rateFor(m.key, rates)) {
       m.rated = true;
       m.amount = m.miles * rate->amount;
       tables.total.amount += m.amount;
@@ -303,23 +307,27 @@ void summarize(const SummaryOptions& options, SummaryTables& tables, ProblemLine
   }
 }
 
+}  // namespace
+
+void summarize(const SummaryOptions& options, SummaryTables& tables, ProblemLines& problems) {
+  TripGroups groups;
+  const std::vector<std::string> names = monthLogNames();
+  readLogs(names, true, problems, [&](size_t name, const ExportedRecord& r) {
+    if (inPeriod(r, options)) groups.add(names[name], r);
+    return true;
+  });
+  groups.rows(tables);
+  if (!options.rates.empty()) rateMonths(options.rates, tables, problems);
+}
+
 int runSummary(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   SummaryOptions options;
   if (!parseSummaryOptions(args, options, err)) return 2;
-  if (options.help) {
-    out << kSummaryHelp;
-    return finishOutput("summary", 0, out, err);
-  }
-  if (wantsOfficeOutput(options.office)) return officeOutput(options.office, err);
+  if (options.help) return writeHelp("summary", kSummaryHelp, out, err);
+  if (wantsOfficeOutput(options.office)) return noOfficeOutput("summary", err);
 
-  OutputFile file;
-  if (!options.output.empty()) {
-    std::string whyNot;
-    if (!file.open(options.output, monthLogNames(), whyNot)) {
-      err << "trekwise: summary: " << whyNot << '\n';
-      return 2;
-    }
-  }
+  CommandOutput output("summary", options.output, out, err);
+  if (!output.open(monthLogNames())) return 2;
   SummaryTables tables;
   int status = 0;
   {
@@ -333,16 +341,8 @@ int runSummary(const std::vector<std::string>& args, std::ostream& out, std::ost
   } else {
     writeText(tables, text);
   }
-  std::ostream& sink = options.output.empty() ? out : file.stream();
-  sink.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (options.output.empty()) return finishOutput("summary", status, out, err);
-  std::string whyNot;
-  if (!file.commit(whyNot)) {
-    err << "trekwise: summary: the output could not be written to " << shownName(options.output)
-        << ": " << whyNot << '\n';
-    return 2;
-  }
-  return status;
+  output.stream().write(text.data(), static_cast<std::streamsize>(text.size()));
+  return output.finish(status);
 }
 
 bool summaryFigures(const std::vector<std::string>& args, SummaryFigures& figures,

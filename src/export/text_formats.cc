@@ -1,6 +1,7 @@
 // Fields of CSV and strings of JSON.
 #include "export/text_formats.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -123,6 +124,11 @@ char* putJsonString(char* out, std::string_view text) {
   }
   *out++ = '"';
   return out;
+}
+
+size_t characterCount(std::string_view text) {
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 std::string csvField(std::string_view text) {

@@ -20,6 +20,9 @@ bool startsLikeFormula(std::string_view text);
 /// true, the exact text, as csvField writes it.
 std::string csvTextField(std::string_view text, bool raw);
 
+/// The characters of UTF-8 text, for the widths of columns.
+size_t characterCount(std::string_view text);
+
 /// A JSON string of UTF-8 text, quotes included: quotes, backslashes and
 /// control characters escaped; bytes that are not UTF-8 as U+FFFD.
 std::string jsonString(std::string_view text);

@@ -1,4 +1,4 @@
-// CSV fields and JSON strings: quoting, escapes and bytes that are not UTF-8.
+// CSV fields and JSON strings: quoting, escapes and bytes that are not UTF-8; column widths.
 #include "export/text_formats.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +44,12 @@ TEST(TextFormats, JsonEscapesAndKeepsUtf8) {
       {"\xF4\x90\x80\x80", "\"\uFFFD\uFFFD\uFFFD\uFFFD\""},
   };
   for (const auto& c : cases) EXPECT_EQ(jsonString(c.text), c.json) << c.text;
+}
+
+TEST(TextFormats, CharactersOfUtf8TextForColumnWidths) {
+  EXPECT_EQ(characterCount(""), 0u);
+  EXPECT_EQ(characterCount("Caf\xC3\xA9 M\xC3\xBCnchen"), 12u);
+  EXPECT_EQ(characterCount("\xE2\x95\x94\xF0\x9F\x9A\x97"), 2u);
 }
 
 }  // namespace

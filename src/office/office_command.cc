@@ -2,15 +2,15 @@
 // the figures with the summary's own sums, and writes them as a workbook or a PDF.
 #include "office/office_command.h"
 
-#include <getopt.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 
 #include "export/log_reader.h"
+#include "export/output_file.h"
+#include "export/subcommand_argv.h"
 #include "export/summary.h"
-#include "office/output_file.h"
 #include "office/paper_size.h"
 #include "office/summary_pdf.h"
 #include "office/workbook.h"
@@ -58,70 +58,81 @@ struct Options {
   std::vector<std::string> files;
 };
 
+enum OptionId { kXlsx = 256, kPdf, kYear, kRate, kJson, kCsv };
+
+const std::vector<OptionDefinition>& officeOptionTable() {
+  static const std::vector<OptionDefinition> table = {
+      {kXlsx, "xlsx", 0, nullptr},
+      {kPdf, "pdf", 0, nullptr},
+      {'o', "output", 'o', "FILE"},
+      {kYear, "year", 0, "YYYY"},
+      {kRate, "rate", 0, "[YYYY-MM:]AMOUNT"},
+      {kJson, "json", 0, nullptr},
+      {kCsv, "csv", 0, nullptr},
+      {'h', "help", 'h', nullptr},
+  };
+  return table;
+}
+
+/// What is wrong with the word given, for getopt_long's ':' (a value missing) or '?'.
+std::string wrongOption(int result, const std::string& given) {
+  const bool longForm = given.rfind("--", 0) == 0;
+  if (result == ':')
+    return longForm ? given.substr(0, given.find('=')) + " needs a value" : "-o needs a value";
+  return "unknown option " +
+         (optopt != 0 && !longForm ? std::string("-") + static_cast<char>(optopt) : given);
+}
+
+/// Takes one option that getopt_long returned, its value in optarg; false, with why not, for
+/// a second or an empty -o.
+bool takeOption(int option, Options& options, std::string& whyNot) {
+  switch (option) {
+    case kXlsx:
+      options.xlsx = true;
+      break;
+    case kPdf:
+      options.pdf = true;
+      break;
+    case 'o':
+      if (!options.output.empty()) return (whyNot = "-o is given twice", false);
+      options.output = optarg;
+      if (options.output.empty()) return (whyNot = "-o needs a file name", false);
+      break;
+    case kYear:
+      options.year = optarg;
+      options.summaryArgs.insert(options.summaryArgs.end(), {"--year", optarg});
+      break;
+    case kRate:
+      options.rates.emplace_back(optarg);
+      options.summaryArgs.insert(options.summaryArgs.end(), {"--rate", optarg});
+      break;
+    case kJson:
+      options.json = true;
+      break;
+    case kCsv:
+      options.csv = true;
+      break;
+    case 'h':
+      options.help = true;
+      break;
+  }
+  return true;
+}
+
 /// Reads the options after the command word; false, with why not, for a wrong one.
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& whyNot) {
-  enum { kXlsx = 256, kPdf, kYear, kRate, kJson, kCsv };
-  static const struct option kLong[] = {{"xlsx", no_argument, nullptr, kXlsx},
-                                        {"pdf", no_argument, nullptr, kPdf},
-                                        {"output", required_argument, nullptr, 'o'},
-                                        {"year", required_argument, nullptr, kYear},
-                                        {"rate", required_argument, nullptr, kRate},
-                                        {"json", no_argument, nullptr, kJson},
-                                        {"csv", no_argument, nullptr, kCsv},
-                                        {"help", no_argument, nullptr, 'h'},
-                                        {nullptr, 0, nullptr, 0}};
-  std::vector<std::string> words = args;
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);  // getopt_long moves the files in argv behind the options
-  const int argc = static_cast<int>(words.size());
-  optind = 0;  // a fresh scan each time
-  opterr = 0;  // the messages are ours
-  for (;;) {
-    const int option = getopt_long(argc, argv.data(), ":ho:", kLong, nullptr);
-    if (option == -1) break;
-    const std::string given = argv[static_cast<size_t>(optind - 1)];
-    switch (option) {
-      case kXlsx:
-        options.xlsx = true;
-        break;
-      case kPdf:
-        options.pdf = true;
-        break;
-      case 'o':
-        if (!options.output.empty()) return (whyNot = "-o is given twice", false);
-        options.output = optarg;
-        if (options.output.empty()) return (whyNot = "-o needs a file name", false);
-        break;
-      case kYear:
-        options.year = optarg;
-        options.summaryArgs.insert(options.summaryArgs.end(), {"--year", optarg});
-        break;
-      case kRate:
-        options.rates.emplace_back(optarg);
-        options.summaryArgs.insert(options.summaryArgs.end(), {"--rate", optarg});
-        break;
-      case kJson:
-        options.json = true;
-        break;
-      case kCsv:
-        options.csv = true;
-        break;
-      case 'h':
-        options.help = true;
-        break;
-      case ':':
-        whyNot = given.rfind("--", 0) == 0 ? given.substr(0, given.find('=')) + " needs a value"
-                                           : "-o needs a value";
-        return false;
-      default:
-        whyNot = "unknown option " + (optopt != 0 && given.rfind("--", 0) != 0
-                                          ? std::string("-") + static_cast<char>(optopt)
-                                          : given);
-        return false;
+  static const LongOptions kLong(officeOptionTable());
+  const size_t first = args.empty() ? 0 : 1;  // the command word stands where a program's name does
+  SubcommandArgv words(first == 0 ? "" : args[0].c_str(), {args.begin() + first, args.end()});
+  for (int option; (option = words.nextOption(kLong)) != -1;) {
+    if (option == ':' || option == '?') {
+      whyNot = wrongOption(option, words.argv()[optind - 1]);
+      return false;
     }
+    if (!takeOption(option, options, whyNot)) return false;
   }
-  options.files.assign(argv.begin() + optind, argv.begin() + argc);  // in their permuted order
+  // getopt_long has moved the files behind the options, in their order.
+  options.files.assign(words.argv() + optind, words.argv() + words.argc());
   return true;
 }
 
@@ -154,7 +165,7 @@ std::string currentFolder() {
   return ::getcwd(folder, sizeof folder) != nullptr ? folder : ".";
 }
 
-int runExportWorkbook(const Options& options, DocumentFile& file, std::ostream& err,
+int runExportWorkbook(const Options& options, OutputFile& file, std::ostream& err,
                       std::string& whyNot) {
   std::vector<std::string> names = options.files;
   if (names.empty()) names.push_back("MILEAGE.TRK");
@@ -164,7 +175,7 @@ int runExportWorkbook(const Options& options, DocumentFile& file, std::ostream& 
   return problems.status();
 }
 
-int runSummaryOutput(const Options& options, DocumentFile& file, std::ostream& err,
+int runSummaryOutput(const Options& options, OutputFile& file, std::ostream& err,
                      std::string& whyNot) {
   SummaryFigures figures;
   if (!summaryFigures(options.summaryArgs, figures, err)) return -2;
@@ -198,7 +209,7 @@ int runOffice(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 2;
   }
 
-  DocumentFile file;
+  OutputFile file;
   // The export's files are never written over, whatever their names.
   if (!file.create(options.output, command == "export" ? options.files : std::vector<std::string>{},
                    whyNot)) {

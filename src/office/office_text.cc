@@ -1,7 +1,6 @@
 // Text that a workbook cell or a PDF line can hold: well-formed UTF-8, no control codes.
 #include "office/office_text.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "console/utf8.h"
@@ -9,28 +8,13 @@
 namespace trek {
 
 std::string printableText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const auto code = static_cast<unsigned char>(text[i]);
-    const size_t length = utf8Length(text.substr(i));
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else if (code < 32 || code == 127) {
-      out += ' ';
-      ++i;
-    } else {
-      out += text.substr(i, length);
-      i += length;
-    }
+  std::string out = validUtf8(text);
+  // Every byte of a character beyond ASCII is 128 or above: those below 32 and 127 are codes.
+  for (char& c : out) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) c = ' ';
   }
   return out;
-}
-
-size_t characterCount(std::string_view text) {
-  return static_cast<size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 int decimalPlaces(std::string_view number) {

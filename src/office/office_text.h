@@ -11,9 +11,6 @@ namespace trek {
 /// Names given on the command line need it; the export's fields are so already.
 std::string printableText(std::string_view text);
 
-/// The characters of UTF-8 text, for the widths of columns.
-size_t characterCount(std::string_view text);
-
 /// How many digits stand behind the point of a plain decimal number ("12.50" 2, "7" 0).
 int decimalPlaces(std::string_view number);
 

@@ -19,7 +19,6 @@ TEST(PrintableText, BrokenUtf8BecomesReplacementCharactersAndControlCodesBlanks)
       {std::string("a\tb\nc\x01\x7f", 7) + std::string(1, '\0') + "d", "a b c   d"},
   };
   for (const auto& c : cases) EXPECT_EQ(printableText(c.in), c.out) << c.in;
-  EXPECT_EQ(characterCount("Caf\xC3\xA9 M\xC3\xBCnchen"), 12u);
 }
 
 TEST(PlainNumbers, ValuesAndTheirDecimals) {

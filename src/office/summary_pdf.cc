@@ -4,13 +4,12 @@
 #include "office/summary_pdf.h"
 
 #include <cairo-pdf.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <functional>
 
+#include "export/output_file.h"
 #include "office/bar_chart.h"
 #include "office/office_text.h"
 #include "office/pdf_text.h"
@@ -135,9 +134,8 @@ std::vector<Bar> monthBars(const std::string& year, const SummaryFigures& figure
   return bars;
 }
 
-int drawSummary(cairo_surface_t* surface, const SummaryFigures& figures,
-                const PrintableSummary& about, int pageCount) {
-  Pages pages(surface, about.paper, pageCount);
+/// The heading: the title, the period, the folder and, with rates, the rates.
+void drawHeading(Pages& pages, const SummaryFigures& figures, const PrintableSummary& about) {
   cairo_t* cr = pages.cr();
   cairo_set_source_rgb(cr, 0, 0, 0);
   pages.down(drawText(cr, "Mileage summary", pages.left(), pages.y(), {16, true, 0, false}) + 6);
@@ -147,12 +145,14 @@ int drawSummary(cairo_surface_t* surface, const SummaryFigures& figures,
   wrapped.maxWidth = pages.width();
   wrapped.wrap = true;
   pages.down(drawText(cr, "Folder: " + about.folder, pages.left(), pages.y(), wrapped));
-  const bool rated = !about.rates.empty();
-  if (rated) {
+  if (!about.rates.empty()) {
     pages.down(drawText(cr, "Rate: " + ratesText(about.rates), pages.left(), pages.y(), wrapped));
   }
   pages.down(kRow);
+}
 
+/// The month table, the destination table, and the total and amount under them.
+void drawTables(Pages& pages, const SummaryFigures& figures, bool rated) {
   std::vector<Row> rows;
   for (const SummaryLine& l : figures.months) {
     rows.push_back({l.key, std::to_string(l.trips), l.miles.rounded(1),
@@ -173,7 +173,11 @@ int drawSummary(cairo_surface_t* surface, const SummaryFigures& figures,
           true, rated);
   if (rated) drawRow(pages, {"Amount", "", "", figures.amount}, true, true);
   pages.down(kRow);
+}
 
+/// The chart of miles per month, on a page of its own when it does not fit under the tables.
+void drawChart(Pages& pages, const SummaryFigures& figures, const PrintableSummary& about) {
+  cairo_t* cr = pages.cr();
   const std::vector<Bar> bars = monthBars(about.year, figures);
   pages.room(kRow + 6 + kChartHeight);
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -183,6 +187,16 @@ int drawSummary(cairo_surface_t* surface, const SummaryFigures& figures,
   } else {
     drawBarChart(cr, bars, pages.left(), pages.y(), pages.width(), kChartHeight);
   }
+}
+
+/// Draws the whole summary on the surface, its pages numbered "of pageCount"; returns how many
+/// pages it took.
+int drawSummary(cairo_surface_t* surface, const SummaryFigures& figures,
+                const PrintableSummary& about, int pageCount) {
+  Pages pages(surface, about.paper, pageCount);
+  drawHeading(pages, figures, about);
+  drawTables(pages, figures, !about.rates.empty());
+  drawChart(pages, figures, about);
   return pages.finish();
 }
 
@@ -194,17 +208,10 @@ struct Sink {
 
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
   Sink& sink = *static_cast<Sink*>(closure);
-  while (length > 0) {
-    const ssize_t n = ::write(sink.fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      sink.error = n < 0 ? errno : EIO;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    data += n;
-    length -= static_cast<unsigned>(n);
-  }
-  return CAIRO_STATUS_SUCCESS;
+  const int error = writeAll(sink.fd, reinterpret_cast<const char*>(data), length);
+  if (error == 0) return CAIRO_STATUS_SUCCESS;
+  sink.error = error;
+  return CAIRO_STATUS_WRITE_ERROR;
 }
 
 cairo_status_t discard(void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }

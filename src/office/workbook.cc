@@ -10,6 +10,7 @@
 #include <map>
 #include <tuple>
 
+#include "export/text_formats.h"
 #include "office/office_text.h"
 
 namespace trek {

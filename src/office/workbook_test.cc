@@ -7,6 +7,7 @@
 
 #include "export/export.h"
 #include "export/summary.h"
+#include "export/text_formats.h"
 #include "office/office_command.h"
 #include "office/office_text.h"
 #include "support/export/command_testing.h"
