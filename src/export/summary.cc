@@ -221,7 +221,7 @@ void writeCsv(const SummaryTables& t, bool raw, std::string& out) {
   for (const SummaryRow& r : t.months) row("month", r, r.rated ? r.amount.text() : "");
   for (const SummaryRow& r : t.destinations) row("destination", r, "");
   row("total", t.total, t.total.rated ? t.total.amount.rounded(2) : "");
-  out += shareCsv(businessShare(t.shareTrips));
+  out += shareCsv(t.share);
 }
 
 void writeText(const SummaryTables& t, std::string& out) {
@@ -243,7 +243,7 @@ void writeText(const SummaryTables& t, std::string& out) {
   table.row("Total", {std::to_string(t.total.trips), t.total.miles.rounded(1)});
   if (rated) table.row("Amount", {"", "", t.total.amount.rounded(2)});
   table.write(out);
-  out += shareText(businessShare(t.shareTrips));
+  out += shareText(t.share);
 }
 
 }  // namespace
@@ -254,11 +254,11 @@ void summarize(const SummaryOptions& options, SummaryTables& tables, ProblemLine
   Group total;
   std::string monthKey;  // the month of the trip before, and its group: most logs run in order
   Group* month = nullptr;
-  std::vector<ShareTrip> shareTrips;
+  ShareWalk share;
   const std::vector<std::string> names = monthLogNames();
   readLogs(names, true, problems, [&](size_t name, const ExportedRecord& r) {
     if (!inPeriod(r, options)) return true;
-    shareTrips.push_back(shareTrip(names[name], r.number, r));
+    share.add(names[name], r.number, r);
     const std::string_view key = r.dated ? r.date().substr(0, 7) : "undated";
     if (month == nullptr || key != monthKey) {
       monthKey = key;
@@ -276,7 +276,7 @@ void summarize(const SummaryOptions& options, SummaryTables& tables, ProblemLine
   });
 
   tables = SummaryTables{};
-  tables.shareTrips = std::move(shareTrips);
+  tables.share = share.share();
   for (const auto& [key, g] : months) tables.months.push_back(rowOf(key, g));
   destinations.forEach([&](const std::string& key, const Group& g) {
     tables.destinations.push_back(rowOf(key, g));
