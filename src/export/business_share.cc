@@ -46,7 +46,12 @@ std::string percentOf(const Decimal& business, const Decimal& driven) {
   return whole + "." + static_cast<char>('0' + static_cast<int>(tenths % 10));
 }
 
-std::string place(const ShareTrip& trip) { return trip.file + ":" + std::to_string(trip.record); }
+std::string place(std::string_view file, int64_t record) {
+  std::string text(file);
+  text += ':';
+  text += std::to_string(record);
+  return text;
+}
 
 }  // namespace
 
@@ -59,39 +64,67 @@ ShareTrip shareTrip(const std::string& file, int64_t record, const ExportedRecor
           r.odometerEndIsNumber};
 }
 
-BusinessShare businessShare(const std::vector<ShareTrip>& trips) {
-  BusinessShare share;
-  if (trips.empty()) return share;
-  const auto cannot = [&](std::string why) {
-    share.whyNot = std::move(why);
-    return share;
-  };
-  for (size_t i = 0; i < trips.size(); ++i) {
-    const ShareTrip& t = trips[i];
-    if (!t.startIsNumber || !t.endIsNumber) {
-      return cannot("the odometer reading \"" + (t.startIsNumber ? t.end : t.start) + "\" of " +
-                    place(t) + " is not a number");
-    }
-    const Decimal start = decimalValue(t.start), end = decimalValue(t.end);
-    if (end < start) {
-      return cannot("the odometer runs backwards in " + place(t) + ": it ends at " + t.end +
-                    ", below its start " + t.start);
-    }
-    if (i > 0 && start < decimalValue(trips[i - 1].end)) {
-      return cannot("the odometer runs backwards at " + place(t) + ": its start " + t.start +
-                    " is below " + trips[i - 1].end + ", the end of " + place(trips[i - 1]));
-    }
-    share.business += decimalDifference(end, start);
+void ShareWalk::add(const ShareTrip& t) {
+  add(t.file, t.record, t.start, t.startIsNumber, t.end, t.endIsNumber);
+}
+
+void ShareWalk::add(std::string_view file, int64_t record, const ExportedRecord& r) {
+  add(file, record, r.odometerStart(), r.odometerStartIsNumber, r.odometerEnd(),
+      r.odometerEndIsNumber);
+}
+
+void ShareWalk::cannot(std::string why) { whyNot_ = std::move(why); }
+
+void ShareWalk::add(std::string_view file, int64_t record, std::string_view start,
+                    bool startIsNumber, std::string_view end, bool endIsNumber) {
+  if (!whyNot_.empty()) return;
+  if (!startIsNumber || !endIsNumber) {
+    return cannot("the odometer reading \"" + std::string(startIsNumber ? end : start) +
+                  "\" of " + place(file, record) + " is not a number");
   }
-  share.firstStart = trips.front().start;
-  share.lastEnd = trips.back().end;
-  share.driven = decimalDifference(decimalValue(share.lastEnd), decimalValue(share.firstStart));
+  const std::string startText(start), endText(end);
+  const Decimal startValue = decimalValue(startText), endValue = decimalValue(endText);
+  if (endValue < startValue) {
+    return cannot("the odometer runs backwards in " + place(file, record) + ": it ends at " +
+                  endText + ", below its start " + startText);
+  }
+  if (trips_ > 0 && startValue < lastEndValue_) {
+    return cannot("the odometer runs backwards at " + place(file, record) + ": its start " +
+                  startText + " is below " + lastEnd_ + ", the end of " + lastPlace_);
+  }
+  business_ += decimalDifference(endValue, startValue);
+  if (trips_++ == 0) firstStart_ = startText;
+  lastEnd_ = endText;
+  lastEndValue_ = endValue;
+  lastPlace_.assign(file);
+  lastPlace_ += ':';
+  lastPlace_ += std::to_string(record);
+}
+
+BusinessShare ShareWalk::share() const {
+  BusinessShare share;
+  if (!whyNot_.empty()) {
+    share.whyNot = whyNot_;
+    return share;
+  }
+  if (trips_ == 0) return share;
+  share.firstStart = firstStart_;
+  share.lastEnd = lastEnd_;
+  share.business = business_;
+  share.driven = decimalDifference(lastEndValue_, decimalValue(firstStart_));
   if (share.driven == Decimal()) {
-    return cannot("the odometer stayed at " + share.firstStart + " all through the period");
+    share.whyNot = "the odometer stayed at " + firstStart_ + " all through the period";
+    return share;
   }
   share.percent = percentOf(share.business, share.driven);
   share.known = true;
   return share;
+}
+
+BusinessShare businessShare(const std::vector<ShareTrip>& trips) {
+  ShareWalk walk;
+  for (const ShareTrip& t : trips) walk.add(t);
+  return walk.share();
 }
 
 std::string shareText(const BusinessShare& share) {

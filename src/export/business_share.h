@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/decimal.h"
@@ -41,6 +42,33 @@ struct BusinessShare {
 /// miles of the trips are worked out exactly from their readings, not from
 /// the 32-bit miles texts, so that a log without gaps comes to 100.0%. The
 /// percent is rounded half away from zero.
+///
+/// The walk takes one trip at a time and keeps only the last one's end, so
+/// that a summary of any number of trips holds no more than that.
+class ShareWalk {
+ public:
+  /// The next trip; after the first reason the share cannot be worked out the rest are ignored.
+  void add(const ShareTrip& trip);
+  /// The next trip, as the export has its readings.
+  void add(std::string_view file, int64_t record, const ExportedRecord& r);
+  /// The share of the trips so far.
+  BusinessShare share() const;
+
+ private:
+  void add(std::string_view file, int64_t record, std::string_view start, bool startIsNumber,
+           std::string_view end, bool endIsNumber);
+  void cannot(std::string why);
+
+  int64_t trips_ = 0;
+  std::string whyNot_;
+  std::string firstStart_;
+  Decimal business_;
+  std::string lastEnd_;  ///< the end of the trip before, and where it is
+  Decimal lastEndValue_;
+  std::string lastPlace_;
+};
+
+/// The share of a list of trips, walked in their order.
 BusinessShare businessShare(const std::vector<ShareTrip>& trips);
 
 /// The lines the text summary ends with: a blank line, then the odometer's

@@ -214,7 +214,7 @@ void writeCsv(const SummaryTables& t, bool raw, std::string& out) {
   for (const SummaryRow& r : t.months) row("month", r, r.rated ? r.amount.text() : "");
   for (const SummaryRow& r : t.destinations) row("destination", r, "");
   row("total", t.total, t.total.rated ? t.total.amount.rounded(2) : "");
-  out += shareCsv(businessShare(t.shareTrips));
+  out += shareCsv(t.share);
 }
 
 void writeText(const SummaryTables& t, std::string& out) {
@@ -236,7 +236,7 @@ void writeText(const SummaryTables& t, std::string& out) {
   table.row("Total", {std::to_string(t.total.trips), t.total.miles.rounded(1)});
   if (rated) table.row("Amount", {"", "", t.total.amount.rounded(2)});
   table.write(out);
-  out += shareText(businessShare(t.shareTrips));
+  out += shareText(t.share);
 }
 
 }  // namespace
@@ -244,11 +244,11 @@ void writeText(const SummaryTables& t, std::string& out) {
 namespace {
 
 /// The trips of the period as they are read: their groups by month, by destination and in
-/// all, and the trips the business share is worked out from.
+/// all, and the business share walked as they come.
 class TripGroups {
  public:
   void add(const std::string& file, const ExportedRecord& r) {
-    shareTrips_.push_back(shareTrip(file, r.number, r));
+    share_.add(file, r.number, r);
     const std::string_view key = r.dated ? r.date().substr(0, 7) : "undated";
     if (month_ == nullptr || key != monthKey_) {
       monthKey_ = key;
@@ -267,7 +267,7 @@ class TripGroups {
   /// The tables' rows: the months in order, the destinations with the most miles first.
   void rows(SummaryTables& tables) {
     tables = SummaryTables{};
-    tables.shareTrips = std::move(shareTrips_);
+    tables.share = share_.share();
     for (const auto& [key, g] : months_) tables.months.push_back(rowOf(key, g));
     destinations_.forEach([&](const std::string& key, const Group& g) {
       tables.destinations.push_back(rowOf(key, g));
@@ -286,7 +286,7 @@ class TripGroups {
   Group total_;
   std::string monthKey_;  // the month of the trip before, and its group: most logs run in order
   Group* month_ = nullptr;
-  std::vector<ShareTrip> shareTrips_;
+  ShareWalk share_;
 };
 
 /// Each month's amount at the rate in force for it, and the total of them; a month no rate

@@ -31,7 +31,7 @@ struct SummaryTables {
   std::vector<SummaryRow> destinations;  ///< the most miles first; equal miles by name
   SummaryRow total;                      ///< rated when any rate was given
   std::vector<std::string> unrated;      ///< months no rate applies to, when rates were given
-  std::vector<ShareTrip> shareTrips;     ///< the trips of the period, in the order they are read
+  BusinessShare share;                   ///< of the trips of the period, in the order they are read
 };
 
 /// Adds up the logs of the current folder, MILEAGE.001 to MILEAGE.012 and
