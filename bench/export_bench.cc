@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,14 +171,26 @@ void line(const char* what, double figure, const char* unit, const char* against
 
 }  // namespace
 
-int main() {
+/// With --keep FOLDER, the logs are made in FOLDER and left there, to profile the commands on;
+/// otherwise in a temporary folder that goes at the end.
+int main(int argc, char** argv) {
   const std::string binary = TREKWISE_BINARY;
   const std::string cat = "/bin/cat";
-  trek::testing::TempFolder root("trekwise-bench");
-  const std::string big = root.path() / "big";
-  const std::string months = root.path() / "months";
-  const std::string sparse = root.path() / "sparse";
-  for (const std::string& d : {big, months, sparse}) std::filesystem::create_directory(d);
+  std::optional<trek::testing::TempFolder> temporary;
+  std::filesystem::path base;
+  if (argc == 3 && std::string(argv[1]) == "--keep") {
+    base = std::filesystem::absolute(argv[2]);
+    std::filesystem::create_directories(base);
+  } else if (argc == 1) {
+    base = temporary.emplace("trekwise-bench").path();
+  } else {
+    std::fprintf(stderr, "usage: export_bench [--keep FOLDER]\n");
+    return 2;
+  }
+  const std::string big = base / "big";
+  const std::string months = base / "months";
+  const std::string sparse = base / "sparse";
+  for (const std::string& d : {big, months, sparse}) std::filesystem::create_directories(d);
 
   // 100,000 trips in one log; 13 logs of 2,000; a sparse log of 2 GiB, all of it holes.
   writeFile(big + "/MILEAGE.TRK", trips(100000, 1));
@@ -196,7 +209,7 @@ int main() {
       "Export and summary against cat of the same files, each a process whose standard\n"
       "output is a pipe read to its end, the two run by turns: the median time of %d runs\n"
       "each, and the median of the ratios of the runs of each turn; in %s\n\n",
-      kRuns, root.path().parent_path().c_str());
+      kRuns, base.parent_path().c_str());
 
   std::vector<std::string> catMonths = {cat};
   std::vector<std::string> exportMonths = {binary, "export"};
