@@ -75,6 +75,18 @@ void ShareWalk::add(std::string_view file, int64_t record, const ExportedRecord&
 
 void ShareWalk::cannot(std::string why) { whyNot_ = std::move(why); }
 
+ShareWalk::Reading ShareWalk::readingOf(std::string_view text) {
+  Reading r;
+  r.inUnits = decimalUnits(text, r.units);
+  if (!r.inUnits) r.exact = decimalValue(std::string(text));
+  return r;
+}
+
+bool ShareWalk::below(const Reading& a, const Reading& b) {
+  if (a.inUnits && b.inUnits) return a.units < b.units;
+  return (a.inUnits ? unitsValue(a.units) : a.exact) < (b.inUnits ? unitsValue(b.units) : b.exact);
+}
+
 void ShareWalk::add(std::string_view file, int64_t record, std::string_view start,
                     bool startIsNumber, std::string_view end, bool endIsNumber) {
   if (!whyNot_.empty()) return;
@@ -82,23 +94,30 @@ void ShareWalk::add(std::string_view file, int64_t record, std::string_view star
     return cannot("the odometer reading \"" + std::string(startIsNumber ? end : start) +
                   "\" of " + place(file, record) + " is not a number");
   }
-  const std::string startText(start), endText(end);
-  const Decimal startValue = decimalValue(startText), endValue = decimalValue(endText);
-  if (endValue < startValue) {
+  Reading startValue = readingOf(start), endValue = readingOf(end);
+  if (below(endValue, startValue)) {
     return cannot("the odometer runs backwards in " + place(file, record) + ": it ends at " +
-                  endText + ", below its start " + startText);
+                  std::string(end) + ", below its start " + std::string(start));
   }
-  if (trips_ > 0 && startValue < lastEndValue_) {
+  if (trips_ > 0 && below(startValue, lastEndValue_)) {
     return cannot("the odometer runs backwards at " + place(file, record) + ": its start " +
-                  startText + " is below " + lastEnd_ + ", the end of " + lastPlace_);
+                  std::string(start) + " is below " + lastEnd_ + ", the end of " +
+                  place(lastFile_, lastRecord_));
   }
-  business_ += decimalDifference(endValue, startValue);
-  if (trips_++ == 0) firstStart_ = startText;
-  lastEnd_ = endText;
-  lastEndValue_ = endValue;
-  lastPlace_.assign(file);
-  lastPlace_ += ':';
-  lastPlace_ += std::to_string(record);
+  // The readings never run backwards, so that the sum of the trips' miles is never more than
+  // the last end, and whole numbers of 10^-12 hold it.
+  if (startValue.inUnits && endValue.inUnits) {
+    business_.addUnits(endValue.units - startValue.units);
+  } else {
+    business_.add(decimalDifference(endValue.inUnits ? unitsValue(endValue.units) : endValue.exact,
+                                    startValue.inUnits ? unitsValue(startValue.units)
+                                                       : startValue.exact));
+  }
+  if (trips_++ == 0) firstStart_.assign(start);
+  lastEnd_.assign(end);
+  lastEndValue_ = std::move(endValue);
+  if (lastFile_ != file) lastFile_.assign(file);
+  lastRecord_ = record;
 }
 
 BusinessShare ShareWalk::share() const {
@@ -110,8 +129,8 @@ BusinessShare ShareWalk::share() const {
   if (trips_ == 0) return share;
   share.firstStart = firstStart_;
   share.lastEnd = lastEnd_;
-  share.business = business_;
-  share.driven = decimalDifference(lastEndValue_, decimalValue(firstStart_));
+  share.business = business_.value();
+  share.driven = decimalDifference(decimalValue(lastEnd_), decimalValue(firstStart_));
   if (share.driven == Decimal()) {
     share.whyNot = "the odometer stayed at " + firstStart_ + " all through the period";
     return share;

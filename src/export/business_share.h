@@ -55,6 +55,16 @@ class ShareWalk {
   BusinessShare share() const;
 
  private:
+  /// A reading as the walk holds it: a whole number of 10^-12 when its text
+  /// has few enough digits (every reading of a log), else its exact value.
+  struct Reading {
+    bool inUnits = false;
+    __int128 units = 0;
+    Decimal exact;
+  };
+  static Reading readingOf(std::string_view text);
+  static bool below(const Reading& a, const Reading& b);
+
   void add(std::string_view file, int64_t record, std::string_view start, bool startIsNumber,
            std::string_view end, bool endIsNumber);
   void cannot(std::string why);
@@ -62,10 +72,11 @@ class ShareWalk {
   int64_t trips_ = 0;
   std::string whyNot_;
   std::string firstStart_;
-  Decimal business_;
+  ExactSum business_;
   std::string lastEnd_;  ///< the end of the trip before, and where it is
-  Decimal lastEndValue_;
-  std::string lastPlace_;
+  Reading lastEndValue_;
+  std::string lastFile_;
+  int64_t lastRecord_ = 0;
 };
 
 /// The share of a list of trips, walked in their order.

@@ -173,8 +173,6 @@ std::string Decimal::text() const { return rounded(scale_); }
 
 namespace {
 
-constexpr int kUnitPlaces = 12;
-
 std::string unitsText(__int128 units) {
   const bool negative = units < 0;
   unsigned __int128 magnitude =
@@ -192,54 +190,59 @@ std::string unitsText(__int128 units) {
 
 }  // namespace
 
-bool ExactSum::add(std::string_view text) {
+bool decimalUnits(std::string_view text, __int128& units) {
   const bool negative = !text.empty() && text[0] == '-';
   int64_t whole = 0;
   int digits = 0;
   int places = -1;  // digits behind the point, once there is one
-  bool quick = true;
-  for (size_t i = negative ? 1 : 0; i < text.size() && quick; ++i) {
+  for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
       whole = whole * 10 + (c - '0');
       if (places >= 0) ++places;
-      quick = ++digits <= 18 && places <= kUnitPlaces;
+      if (++digits > 18 || places > kUnitPlaces) return false;
     } else if (c == '.' && places < 0) {
       places = 0;
     } else {
       return false;
     }
   }
-  if (!quick) {
-    Decimal value;
-    if (!Decimal::parse(text, value)) return false;
-    rest_ += value;
-    return true;
-  }
   if (digits == 0) return false;
   static constexpr int64_t kTens[] = {
       1,        10,        100,        1000,        10000,        100000,       1000000,
       10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000};
-  const __int128 units = static_cast<__int128>(whole) * kTens[kUnitPlaces - std::max(places, 0)];
-  units_ += negative ? -units : units;
-  if (units_ > kSpillAt || units_ < -kSpillAt) spill();
+  const __int128 magnitude =
+      static_cast<__int128>(whole) * kTens[kUnitPlaces - std::max(places, 0)];
+  units = negative ? -magnitude : magnitude;
+  return true;
+}
+
+Decimal unitsValue(__int128 units) {
+  Decimal value;
+  if (units != 0) Decimal::parse(unitsText(units), value);
+  return value;
+}
+
+bool ExactSum::add(std::string_view text) {
+  __int128 units;
+  if (decimalUnits(text, units)) {
+    addUnits(units);
+    return true;
+  }
+  Decimal value;
+  if (!Decimal::parse(text, value)) return false;
+  rest_ += value;
   return true;
 }
 
 void ExactSum::spill() {
-  Decimal value;
-  Decimal::parse(unitsText(units_), value);
-  rest_ += value;
+  rest_ += unitsValue(units_);
   units_ = 0;
 }
 
 Decimal ExactSum::value() const {
   Decimal sum = rest_;
-  if (units_ != 0) {
-    Decimal value;
-    Decimal::parse(unitsText(units_), value);
-    sum += value;
-  }
+  if (units_ != 0) sum += unitsValue(units_);
   return sum;
 }
 

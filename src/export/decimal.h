@@ -46,6 +46,16 @@ class Decimal {
   int scale_ = 0;                     ///< digits behind the point
 };
 
+/// The places of the whole numbers that quick sums and comparisons take decimals as: 10^-12.
+constexpr int kUnitPlaces = 12;
+
+/// A plain decimal text (an optional minus sign, digits and at most one
+/// point) of up to 18 digits with up to 12 of them behind the point, as a
+/// whole number of 10^-12; false for any other text.
+bool decimalUnits(std::string_view text, __int128& units);
+/// The value of a whole number of 10^-12.
+Decimal unitsValue(__int128 units);
+
 /// A running sum of plain decimal texts, exact to the last digit. Figures of
 /// up to 18 digits with up to 12 behind the point (every distance the export
 /// writes below 10^6 miles) are added as whole numbers of 10^-12; any other
@@ -55,11 +65,17 @@ class ExactSum {
   /// Adds a plain decimal text (an optional minus sign, digits and at most
   /// one point); false, nothing added, for any other text.
   bool add(std::string_view text);
+  /// Adds a whole number of 10^-12 of at most 10^36.
+  void addUnits(__int128 units) {
+    units_ += units;
+    if (units_ > kSpillAt || units_ < -kSpillAt) spill();
+  }
+  /// Adds an exact value.
+  void add(const Decimal& value) { rest_ += value; }
   /// Adds another sum.
   ExactSum& operator+=(const ExactSum& other) {
-    units_ += other.units_;
     if (!other.rest_.isZero()) rest_ += other.rest_;
-    if (units_ > kSpillAt || units_ < -kSpillAt) spill();
+    addUnits(other.units_);
     return *this;
   }
   /// The sum so far.
