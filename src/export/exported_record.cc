@@ -235,6 +235,86 @@ bool fieldHolds(std::string_view field, std::string_view text) {
   return true;
 }
 
+/// The high bit of each of eight bytes that is not printable ASCII.
+uint64_t unprintableBytes(uint64_t w) {
+  const uint64_t del = w ^ (kOnes * 0x7F);
+  return (w | ((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kHighBits;
+}
+
+/// Whether a record's destination is all printable ASCII, codes 32 to 126.
+bool printableDestination(const char* record) {
+  static_assert(kDestinationField.offset == 0 && kDestinationField.width == 34);
+  const uint64_t any = unprintableBytes(eightBytes(record)) | unprintableBytes(eightBytes(record + 8)) |
+                       unprintableBytes(eightBytes(record + 16)) |
+                       unprintableBytes(eightBytes(record + 24)) |
+                       unprintableBytes(eightBytes(record + 26));
+  return any == 0;
+}
+
+/// One bit for each of eight bytes that is not a blank, the first byte's lowest.
+uint64_t nonBlankBits(uint64_t w) {
+  const uint64_t x = w ^ kBlanks;
+  const uint64_t high = (((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+  // The eight high bits gathered into one byte: each lands on its own bit of the product.
+  return ((high >> 7) * 0x0102040810204080u) >> 56;
+}
+
+/// The length of a record's destination without its trailing blanks.
+size_t destinationLength(const char* record) {
+  const uint64_t bits = nonBlankBits(eightBytes(record)) | nonBlankBits(eightBytes(record + 8)) << 8 |
+                        nonBlankBits(eightBytes(record + 16)) << 16 |
+                        nonBlankBits(eightBytes(record + 24)) << 24 |
+                        (nonBlankBits(eightBytes(record + 26)) >> 6) << 32;
+  return bits == 0 ? 0 : static_cast<size_t>(64 - __builtin_clzll(bits));
+}
+
+/// A date field of MM-DD-YYYY that is a calendar date, as YYYY-MM-DD at iso
+/// (which has room for 16 bytes). False for any other field.
+bool quickIsoDate(const char* field, char* iso) {
+  const uint64_t w = eightBytes(field);  // M M - D D - Y Y, the first byte lowest
+  constexpr uint64_t kDashes = uint64_t{0xFF} << 16 | uint64_t{0xFF} << 40;
+  if ((w & kDashes) != (uint64_t{'-'} << 16 | uint64_t{'-'} << 40)) return false;
+  uint16_t lastTwo;
+  std::memcpy(&lastTwo, field + 8, sizeof lastTwo);
+  // M M D D Y Y Y Y
+  const uint64_t digits =
+      (w & 0xFFFF) | ((w >> 24) & 0xFFFF) << 16 | (w >> 48) << 32 | uint64_t{lastTwo} << 48;
+  if (!digitsWord(digits)) return false;
+  const uint32_t value = digitsValue(digits);
+  const int month = static_cast<int>(value / 1000000);
+  const int day = static_cast<int>(value / 10000 % 100);
+  const int year = static_cast<int>(value % 10000);
+  if (month < 1 || month > 12 || year < 1 || day < 1 || (day > 28 && day > daysInMonth(month, year))) {
+    return false;
+  }
+  const uint64_t first = (digits >> 32) | uint64_t{'-'} << 32 | (digits & 0xFFFF) << 40 |
+                         uint64_t{'-'} << 56;
+  const uint64_t second = (digits >> 16) & 0xFFFF;
+  std::memcpy(iso, &first, sizeof first);
+  std::memcpy(iso + 8, &second, sizeof second);
+  return true;
+}
+
+/// A reading of eight digits, a point and one, as the entry writes it: its
+/// exported text at out (room for 16 bytes; the field is read up to 16 bytes
+/// on) and its value. Returns the end of the text, or nullptr for any other field.
+char* quickEntryReading(const char* field, char* out, float& value) {
+  const uint64_t w = eightBytes(field);
+  if (field[8] != '.' || !isDigit(field[9]) || !digitsWord(w)) return nullptr;
+  const uint64_t whole = uint64_t{digitsValue(w)} * 10 + static_cast<uint64_t>(field[9] - '0');
+  if (!quickValue(whole, 1, false, value)) {
+    // Halfway between two 32-bit values, or as near as makes the quick way unsure: a multiple
+    // of five tenths is an exact 64-bit value, whose nearest 32-bit value is the reader's own.
+    if (whole % 5 != 0) return nullptr;
+    value = static_cast<float>(static_cast<double>(whole) / 10);
+  }
+  // The leading zeros go, but one stays before the point.
+  const uint64_t nonzero = ((w - kOnes * '0') + kOnes * 0x7F) & kHighBits;
+  const int zeros = nonzero == 0 ? 7 : __builtin_ctzll(nonzero) / 8;
+  std::memcpy(out, field + zeros, 16);
+  return out + (10 - zeros);
+}
+
 }  // namespace
 
 /// Writes an exported record's texts one after another, each marked where it ends.
@@ -253,6 +333,63 @@ class ExportedRecordWriter {
     r_.problems.push_back("date \"\" is not a calendar date");
     *at_++ = '0';
     end(ExportedRecord::kMiles);
+  }
+
+  /// A record just as the entry writes it, with nothing wrong: a calendar date, readings of eight digits, a point and one, and the
+  /// miles formatMiles writes for the distance between them. Its texts come
+  /// straight from its fields, with the checks the general way makes; false,
+  /// for the general way to take it, when the record is of any other kind.
+  bool entryRecord(const char* record) {
+    char* at = r_.bytes_;
+    uint16_t* const ends = r_.at_ + 1;
+    if (printableDestination(record)) {
+      std::memcpy(at, record, 48);  // the 34 bytes of the destination and room to spare
+      at += destinationLength(record);
+    } else {
+      at = putText(recordField(record, kDestinationField), at);
+    }
+    ends[ExportedRecord::kDestination] = static_cast<uint16_t>(at - r_.bytes_);
+    if (!quickIsoDate(record + kDateField.offset, at)) return false;
+    at += 10;
+    ends[ExportedRecord::kDate] = static_cast<uint16_t>(at - r_.bytes_);
+    float readings[2];
+    if (!(at = quickEntryReading(record + kOdometer1Field.offset, at, readings[0]))) return false;
+    ends[ExportedRecord::kStart] = static_cast<uint16_t>(at - r_.bytes_);
+    if (!(at = quickEntryReading(record + kOdometer2Field.offset, at, readings[1]))) return false;
+    ends[ExportedRecord::kEnd] = static_cast<uint16_t>(at - r_.bytes_);
+
+    // Miles that formatMiles wrote in plain notation, whose seven digits are those of the text
+    // itself: the export writes the same, with a zero before a leading point.
+    const std::string_view field = recordField(record, kMilesField);
+    PlainNumber text;
+    float value;
+    MilesDigits digits;
+    if (!plainNumber(field, text) || !text.formatted ||
+        !quickValue(text.whole, text.places, text.negative, value) ||
+        !textMilesDigits(text, value, digits) || digits.power - digits.count < -7 ||
+        digits.power > 7) {
+      return false;
+    }
+    // The field is what formatMiles writes for the distance when it holds the distance's own
+    // value or, most often, its digits.
+    const float distance = distanceBetween(readings[0], readings[1]);
+    if (std::memcmp(&distance, &value, sizeof value) != 0) {
+      MilesDigits own;
+      if (!quickMilesDigits(distance, own) || own.digits != digits.digits ||
+          own.count != digits.count || own.power != digits.power ||
+          own.negative != digits.negative) {
+        return false;
+      }
+    }
+    *at = '-';
+    at += text.negative ? 1 : 0;
+    *at = '0';
+    at += field[1] == '.' ? 1 : 0;
+    std::memcpy(at, field.data() + 1, 16);
+    at += text.digits + (text.places > 0 ? 1 : 0);
+    ends[ExportedRecord::kMiles] = static_cast<uint16_t>(at - r_.bytes_);
+    r_.dated = r_.odometerStartIsNumber = r_.odometerEndIsNumber = true;
+    return true;
   }
 
   /// The destination, and the date as YYYY-MM-DD or, when it is none, as its text.
@@ -352,6 +489,7 @@ bool milesMatchReadings(std::string_view field, const MilesReading& m, const flo
 
 void exportRecord(const char* record, int present, ExportedRecord& r) {
   r.problems.clear();
+  if (present == kRecordBytes && ExportedRecordWriter(r).entryRecord(record)) return;
   if (present < kRecordBytes) {
     r.problems.push_back("partial record: " + std::to_string(present) + " of " +
                          std::to_string(kRecordBytes) + " bytes");
