@@ -10,19 +10,6 @@
 namespace trek {
 namespace {
 
-/// text between quotes, after prefix, its quotes doubled.
-char* putQuoted(char* out, std::string_view prefix, std::string_view text) {
-  *out++ = '"';
-  std::memcpy(out, prefix.data(), prefix.size());
-  out += prefix.size();
-  for (const char c : text) {
-    if (c == '"') *out++ = '"';
-    *out++ = c;
-  }
-  *out++ = '"';
-  return out;
-}
-
 constexpr uint64_t kOnes = 0x0101010101010101u;
 constexpr uint64_t kHighBits = 0x8080808080808080u;
 
@@ -32,30 +19,62 @@ bool holds(uint64_t w, char c) {
   return ((x - kOnes) & ~x & kHighBits) != 0;
 }
 
+/// Whether any byte of text passes a test of eight bytes at a time. The last
+/// eight bytes of a longer text are tested again as one word; a text of fewer
+/// is made a word with the letter a after it.
+template <typename Test>
+bool anyWord(std::string_view text, Test test) {
+  const size_t n = text.size();
+  uint64_t w;
+  if (n < 8) {
+    w = kOnes * 'a';
+    for (size_t i = 0; i < n; ++i) {
+      w ^= (uint64_t{static_cast<unsigned char>(text[i])} ^ 'a') << (8 * i);
+    }
+    return test(w);
+  }
+  for (size_t i = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&w, text.data() + i, sizeof w);
+    if (test(w)) return true;
+  }
+  std::memcpy(&w, text.data() + n - 8, sizeof w);
+  return test(w);
+}
+
+/// text between quotes, after prefix, its quotes doubled.
+char* putQuoted(char* out, std::string_view prefix, std::string_view text) {
+  *out++ = '"';
+  std::memcpy(out, prefix.data(), prefix.size());
+  out += prefix.size();
+  if (!anyWord(text, [](uint64_t w) { return holds(w, '"'); })) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  } else {
+    for (const char c : text) {
+      if (c == '"') *out++ = '"';
+      *out++ = c;
+    }
+  }
+  *out++ = '"';
+  return out;
+}
+
 /// Whether a CSV field must be quoted: whether it holds a comma, a quote, a CR or an LF.
 /// Eight bytes at a time: most texts hold none.
 bool needsQuotes(std::string_view text) {
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, text.data() + i, sizeof w);
-    if (holds(w, ',') || holds(w, '"') || holds(w, '\r') || holds(w, '\n')) return true;
-  }
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-  }
-  return false;
+  return anyWord(text, [](uint64_t w) {
+    return holds(w, ',') || holds(w, '"') || holds(w, '\r') || holds(w, '\n');
+  });
 }
 
 /// Whether text is only bytes a JSON string holds as they are: printable
-/// ASCII but for the quote and the backslash.
+/// ASCII and code 127, but for the quote and the backslash.
 bool plainJson(std::string_view text) {
-  for (const char c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 0x20 || code >= 0x80 || c == '"' || c == '\\') return false;
-  }
-  return true;
+  return !anyWord(text, [](uint64_t w) {
+    // A byte of 128 or more, or below 32 (as a whole: a borrow starts only at such a byte).
+    const bool outside = ((w | ((w - kOnes * 0x20) & ~w)) & kHighBits) != 0;
+    return outside || holds(w, '"') || holds(w, '\\');
+  });
 }
 
 template <typename Put>
@@ -74,7 +93,12 @@ char* putCsvField(char* out, std::string_view text) {
 }
 
 bool startsLikeFormula(std::string_view text) {
-  return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+  if (text.empty()) return false;
+  // =, +, -, a tab and a CR are all below 64.
+  constexpr uint64_t kBelow64 = uint64_t{1} << '=' | uint64_t{1} << '+' | uint64_t{1} << '-' |
+                                uint64_t{1} << '\t' | uint64_t{1} << '\r';
+  const auto c = static_cast<unsigned char>(text[0]);
+  return c < 64 ? (kBelow64 >> c & 1) != 0 : c == '@';
 }
 
 char* putCsvTextField(char* out, std::string_view text, bool raw) {
