@@ -137,7 +137,9 @@ class ExportWriter {
     *at++ = ',';
     at = r.dated ? putField(at, r.date()) : putCsvTextField(at, r.date(), raw_);
     *at++ = ',';
-    at = putCsvTextField(at, r.destination(), raw_);
+    at = r.plainDestination && !csvTextGetsApostrophe(r.destination(), raw_)
+             ? putField(at, r.destination())
+             : putCsvTextField(at, r.destination(), raw_);
     *at++ = ',';
     at = r.odometerStartIsNumber ? putField(at, r.odometerStart())
                                  : putCsvTextField(at, r.odometerStart(), raw_);
@@ -163,7 +165,13 @@ class ExportWriter {
       at = putJsonString(at, r.date());
     }
     at = put(at, ",\"destination\":");
-    at = putJsonString(at, r.destination());
+    if (r.plainDestination) {
+      *at++ = '"';
+      at = putField(at, r.destination());
+      *at++ = '"';
+    } else {
+      at = putJsonString(at, r.destination());
+    }
     at = put(at, ",\"odometer_start\":");
     at = r.odometerStartIsNumber ? putField(at, r.odometerStart())
                                  : putJsonString(at, r.odometerStart());

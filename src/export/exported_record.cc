@@ -10,6 +10,7 @@
 
 #include "console/cp437.h"
 #include "console/distance_text.h"
+#include "export/decimal.h"
 #include "export/quick_miles.h"
 #include "export/short_copy.h"
 #include "store/log_record.h"
@@ -235,37 +236,57 @@ bool fieldHolds(std::string_view field, std::string_view text) {
   return true;
 }
 
-/// The high bit of each of eight bytes that is not printable ASCII.
-uint64_t unprintableBytes(uint64_t w) {
-  const uint64_t del = w ^ (kOnes * 0x7F);
-  return (w | ((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kHighBits;
+/// Sixteen bytes at once, as the compiler's vector type: a comparison gives 0xFF in each byte
+/// where it holds.
+typedef unsigned char Sixteen __attribute__((vector_size(16)));
+
+Sixteen sixteenAt(const char* p) {
+  Sixteen v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
-/// Whether a record's destination is all printable ASCII, codes 32 to 126.
-bool printableDestination(const char* record) {
+/// Whether a comparison holds in any of its bytes.
+bool anyOf(Sixteen m) {
+  uint64_t halves[2];
+  std::memcpy(halves, &m, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+/// One bit for each byte of a comparison, the first byte's lowest.
+uint32_t bitsOf(Sixteen m) {
+  uint64_t halves[2];
+  std::memcpy(halves, &m, sizeof halves);
+  // The eight high bits of each half gathered into one byte: each lands on its own bit of the
+  // product.
+  const auto eight = [](uint64_t h) {
+    return static_cast<uint32_t>((((h & kHighBits) >> 7) * 0x0102040810204080u) >> 56);
+  };
+  return eight(halves[0]) | eight(halves[1]) << 8;
+}
+
+/// A destination of printable ASCII, codes 32 to 126, as it stands in its record.
+struct PrintableDestination {
+  size_t length;  ///< without its trailing blanks
+  bool plain;     ///< no comma, quote or backslash, which CSV or JSON would write otherwise
+};
+
+/// The destination of a record when it is all printable ASCII; false for any other.
+bool printableDestination(const char* record, PrintableDestination& d) {
   static_assert(kDestinationField.offset == 0 && kDestinationField.width == 34);
-  const uint64_t any = unprintableBytes(eightBytes(record)) | unprintableBytes(eightBytes(record + 8)) |
-                       unprintableBytes(eightBytes(record + 16)) |
-                       unprintableBytes(eightBytes(record + 24)) |
-                       unprintableBytes(eightBytes(record + 26));
-  return any == 0;
-}
-
-/// One bit for each of eight bytes that is not a blank, the first byte's lowest.
-uint64_t nonBlankBits(uint64_t w) {
-  const uint64_t x = w ^ kBlanks;
-  const uint64_t high = (((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
-  // The eight high bits gathered into one byte: each lands on its own bit of the product.
-  return ((high >> 7) * 0x0102040810204080u) >> 56;
-}
-
-/// The length of a record's destination without its trailing blanks.
-size_t destinationLength(const char* record) {
-  const uint64_t bits = nonBlankBits(eightBytes(record)) | nonBlankBits(eightBytes(record + 8)) << 8 |
-                        nonBlankBits(eightBytes(record + 16)) << 16 |
-                        nonBlankBits(eightBytes(record + 24)) << 24 |
-                        (nonBlankBits(eightBytes(record + 26)) >> 6) << 32;
-  return bits == 0 ? 0 : static_cast<size_t>(64 - __builtin_clzll(bits));
+  // Bytes 0 to 15, 16 to 31, and 18 to 33, whose last two are the destination's last.
+  const Sixteen v[3] = {sixteenAt(record), sixteenAt(record + 16), sixteenAt(record + 18)};
+  Sixteen unprintable = {}, special = {};
+  for (const Sixteen& x : v) {
+    unprintable |= (x < 32) | (x > 126);
+    special |= (x == ',') | (x == '"') | (x == '\\');
+  }
+  if (anyOf(unprintable)) return false;
+  const uint64_t nonBlank = bitsOf(v[0] != ' ') | uint64_t{bitsOf(v[1] != ' ')} << 16 |
+                            uint64_t{bitsOf(v[2] != ' ') >> 14} << 32;
+  d.length = nonBlank == 0 ? 0 : static_cast<size_t>(64 - __builtin_clzll(nonBlank));
+  d.plain = !anyOf(special);
+  return true;
 }
 
 /// A date field of MM-DD-YYYY that is a calendar date, as YYYY-MM-DD at iso
@@ -295,19 +316,85 @@ bool quickIsoDate(const char* field, char* iso) {
   return true;
 }
 
+/// The nearest 32-bit value to whole x 10^-places, for whole below 2^30 and
+/// places up to 8, as the number reader gives it.
+///
+/// The 64-bit quotient rounded to 32 bits is that value. When the exact value
+/// is a 64-bit value too (a multiple of 5^places) the quotient is exact, and
+/// rounds as the reader rounds, ties to even. Otherwise the exact value is no
+/// binary fraction, and lies at least 10^-places x 2^-25 of its power of two
+/// from any point halfway between two 32-bit values, much more than the
+/// quotient's error of 2^-53 of it.
+///
+/// A division takes long, so the value is first made by a multiplication by
+/// 10^-places, within two units of its last place of the exact value: unless it
+/// lies within four units of a halfway point (whose last 28 of 52 bits are 0
+/// and the one before is 1), it is on the same side of every one as the exact
+/// value, and rounds to the same 32-bit value.
+float smallDecimalValue(uint32_t whole, int places) {
+  static constexpr double kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  static constexpr double kTenths[] = {1,    1e-1, 1e-2, 1e-3, 1e-4,
+                                       1e-5, 1e-6, 1e-7, 1e-8};
+  const double product = static_cast<double>(whole) * kTenths[places];
+  uint64_t bits;
+  std::memcpy(&bits, &product, sizeof bits);
+  constexpr uint64_t kHalfway = uint64_t{1} << 28;
+  if ((bits & (2 * kHalfway - 1)) - (kHalfway - 4) <= 8) {
+    return static_cast<float>(static_cast<double>(whole) / kTens[places]);
+  }
+  return static_cast<float>(product);
+}
+
+/// A miles field as formatMiles writes plain notation (see PlainNumber), of
+/// at most eight digits, at least one of them not 0: as plainNumber reads it.
+/// The field is read sixteen bytes on.
+bool formattedMiles(const char* field, PlainNumber& text) {
+  static_assert(kMilesField.width == 10);
+  if ((field[0] != ' ' && field[0] != '-') || field[1] == '0') return false;
+  // The characters after the sign, one bit each: the number's, then blanks to the end.
+  const Sixteen v = sixteenAt(field);
+  constexpr uint32_t kAfterSign = 0x3FE;
+  const uint32_t digit = bitsOf((v >= '0') & (v <= '9')) & kAfterSign;
+  const uint32_t point = bitsOf(v == '.') & kAfterSign;
+  const uint32_t blank = bitsOf(v == ' ') & kAfterSign;
+  const uint32_t number = digit | point;
+  if (number == 0 || ((number + 2) & (number + 1)) != 0 || blank != (kAfterSign & ~number) ||
+      (point & (point - 1)) != 0) {
+    return false;
+  }
+  const int last = 31 - __builtin_clz(number);  // the number's last character
+  const int count = last - (point != 0 ? 1 : 0);
+  int places = 0;
+  uint64_t digits;  // the digits, first byte first, the point left out
+  std::memcpy(&digits, field + 1, sizeof digits);
+  if (point != 0) {
+    // A point needs digits after it, the last of them not 0.
+    const int at = __builtin_ctz(point);
+    places = last - at;
+    if (places == 0 || field[last] == '0') return false;
+    const uint64_t before = (uint64_t{1} << (8 * (at - 1))) - 1;
+    digits = (digits & before) | ((digits >> 8) & ~before) |
+             uint64_t{static_cast<unsigned char>(field[9])} << 56;
+  }
+  if (count > 8) return false;
+  // Eight digits with zeros before them.
+  const int shift = 8 * (8 - count);
+  const uint64_t zeros = shift == 0 ? 0 : (kOnes * '0') & ((uint64_t{1} << shift) - 1);
+  const uint32_t whole = digitsValue(shift == 0 ? digits : (digits << shift) | zeros);
+  if (whole == 0) return false;
+  text = {whole, places, count, field[0] == '-', true};
+  return true;
+}
+
 /// A reading of eight digits, a point and one, as the entry writes it: its
 /// exported text at out (room for 16 bytes; the field is read up to 16 bytes
 /// on) and its value. Returns the end of the text, or nullptr for any other field.
-char* quickEntryReading(const char* field, char* out, float& value) {
+char* quickEntryReading(const char* field, char* out, float& value, int64_t& tenths) {
   const uint64_t w = eightBytes(field);
   if (field[8] != '.' || !isDigit(field[9]) || !digitsWord(w)) return nullptr;
-  const uint64_t whole = uint64_t{digitsValue(w)} * 10 + static_cast<uint64_t>(field[9] - '0');
-  if (!quickValue(whole, 1, false, value)) {
-    // Halfway between two 32-bit values, or as near as makes the quick way unsure: a multiple
-    // of five tenths is an exact 64-bit value, whose nearest 32-bit value is the reader's own.
-    if (whole % 5 != 0) return nullptr;
-    value = static_cast<float>(static_cast<double>(whole) / 10);
-  }
+  const uint32_t whole = digitsValue(w) * 10 + static_cast<uint32_t>(field[9] - '0');
+  tenths = whole;
+  value = smallDecimalValue(whole, 1);
   // The leading zeros go, but one stays before the point.
   const uint64_t nonzero = ((w - kOnes * '0') + kOnes * 0x7F) & kHighBits;
   const int zeros = nonzero == 0 ? 7 : __builtin_ctzll(nonzero) / 8;
@@ -325,7 +412,7 @@ class ExportedRecordWriter {
   /// A hole in the file, or the rest of a partial record: empty texts, no date, and the
   /// number reader's 0 for every figure, whose distance is 0 too.
   void hole() {
-    r_.dated = r_.odometerStartIsNumber = r_.odometerEndIsNumber = false;
+    r_.dated = r_.odometerStartIsNumber = r_.odometerEndIsNumber = r_.plainDestination = false;
     for (const auto t : {ExportedRecord::kDestination, ExportedRecord::kDate,
                          ExportedRecord::kStart, ExportedRecord::kEnd}) {
       end(t);
@@ -340,33 +427,43 @@ class ExportedRecordWriter {
   /// straight from its fields, with the checks the general way makes; false,
   /// for the general way to take it, when the record is of any other kind.
   bool entryRecord(const char* record) {
+    // The miles first, so that their value is worked out while the other fields are.
+    const char* const miles = record + kMilesField.offset;
+    PlainNumber text;
+    if (!formattedMiles(miles, text)) return false;
+    const float magnitude = smallDecimalValue(static_cast<uint32_t>(text.whole), text.places);
+    const float value = text.negative ? -magnitude : magnitude;
+
     char* at = r_.bytes_;
     uint16_t* const ends = r_.at_ + 1;
-    if (printableDestination(record)) {
+    PrintableDestination destination;
+    if (printableDestination(record, destination)) {
       std::memcpy(at, record, 48);  // the 34 bytes of the destination and room to spare
-      at += destinationLength(record);
+      at += destination.length;
+      r_.plainDestination = destination.plain;
     } else {
       at = putText(recordField(record, kDestinationField), at);
+      r_.plainDestination = false;
     }
     ends[ExportedRecord::kDestination] = static_cast<uint16_t>(at - r_.bytes_);
     if (!quickIsoDate(record + kDateField.offset, at)) return false;
     at += 10;
     ends[ExportedRecord::kDate] = static_cast<uint16_t>(at - r_.bytes_);
     float readings[2];
-    if (!(at = quickEntryReading(record + kOdometer1Field.offset, at, readings[0]))) return false;
+    int64_t tenths[2];
+    if (!(at = quickEntryReading(record + kOdometer1Field.offset, at, readings[0], tenths[0]))) {
+      return false;
+    }
     ends[ExportedRecord::kStart] = static_cast<uint16_t>(at - r_.bytes_);
-    if (!(at = quickEntryReading(record + kOdometer2Field.offset, at, readings[1]))) return false;
+    if (!(at = quickEntryReading(record + kOdometer2Field.offset, at, readings[1], tenths[1]))) {
+      return false;
+    }
     ends[ExportedRecord::kEnd] = static_cast<uint16_t>(at - r_.bytes_);
 
-    // Miles that formatMiles wrote in plain notation, whose seven digits are those of the text
-    // itself: the export writes the same, with a zero before a leading point.
-    const std::string_view field = recordField(record, kMilesField);
-    PlainNumber text;
-    float value;
+    // Miles in plain notation whose seven digits, as formatMiles writes them, are those of the
+    // text itself: the export writes the same, with a zero before a leading point.
     MilesDigits digits;
-    if (!plainNumber(field, text) || !text.formatted ||
-        !quickValue(text.whole, text.places, text.negative, value) ||
-        !textMilesDigits(text, value, digits) || digits.power - digits.count < -7 ||
+    if (!textMilesDigits(text, value, digits) || digits.power - digits.count < -7 ||
         digits.power > 7) {
       return false;
     }
@@ -384,16 +481,38 @@ class ExportedRecordWriter {
     *at = '-';
     at += text.negative ? 1 : 0;
     *at = '0';
-    at += field[1] == '.' ? 1 : 0;
-    std::memcpy(at, field.data() + 1, 16);
+    at += miles[1] == '.' ? 1 : 0;
+    std::memcpy(at, miles + 1, 16);
     at += text.digits + (text.places > 0 ? 1 : 0);
     ends[ExportedRecord::kMiles] = static_cast<uint16_t>(at - r_.bytes_);
     r_.dated = r_.odometerStartIsNumber = r_.odometerEndIsNumber = true;
+    // Tenths, and the miles' digits behind their point.
+    constexpr __int128 kTenth = 100'000'000'000;
+    r_.odometerStartUnits = {true, tenths[0] * kTenth};
+    r_.odometerEndUnits = {true, tenths[1] * kTenth};
+    static constexpr int64_t kPlaceUnits[] = {1'000'000'000'000, 100'000'000'000, 10'000'000'000,
+                                              1'000'000'000,     100'000'000,     10'000'000,
+                                              1'000'000,         100'000,         10'000};
+    const __int128 milesUnits = static_cast<__int128>(text.whole) * kPlaceUnits[text.places];
+    r_.milesUnits = {true, text.negative ? -milesUnits : milesUnits};
     return true;
+  }
+
+  /// The figures of a record the general way has written, from their texts.
+  void units() {
+    const auto of = [](bool there, std::string_view text) {
+      ExportedRecord::Units u;
+      u.known = there && decimalUnits(text, u.units);
+      return u;
+    };
+    r_.odometerStartUnits = of(r_.odometerStartIsNumber, r_.odometerStart());
+    r_.odometerEndUnits = of(r_.odometerEndIsNumber, r_.odometerEnd());
+    r_.milesUnits = of(!r_.miles().empty(), r_.miles());
   }
 
   /// The destination, and the date as YYYY-MM-DD or, when it is none, as its text.
   void destinationAndDate(const RecordFields& fields) {
+    r_.plainDestination = false;
     at_ = putText(fields.destination, at_);
     end(ExportedRecord::kDestination);
     r_.dated = isoDate(fields.date, at_);
@@ -485,16 +604,8 @@ bool milesMatchReadings(std::string_view field, const MilesReading& m, const flo
   return expected == exported;
 }
 
-}  // namespace
-
-void exportRecord(const char* record, int present, ExportedRecord& r) {
-  r.problems.clear();
-  if (present == kRecordBytes && ExportedRecordWriter(r).entryRecord(record)) return;
-  if (present < kRecordBytes) {
-    r.problems.push_back("partial record: " + std::to_string(present) + " of " +
-                         std::to_string(kRecordBytes) + " bytes");
-  }
-  ExportedRecordWriter out(r);
+/// A record of any kind, its problems included.
+void generalRecord(const char* record, ExportedRecordWriter& out, ExportedRecord& r) {
   if (allCodeZero(record)) return out.hole();
   const RecordFields fields = decodeRecord(record);
   out.destinationAndDate(fields);
@@ -508,6 +619,20 @@ void exportRecord(const char* record, int present, ExportedRecord& r) {
     r.problems.push_back("miles " + std::string(r.miles()) + " differ from " + expected +
                          ", the distance between the odometer readings");
   }
+}
+
+}  // namespace
+
+void exportRecord(const char* record, int present, ExportedRecord& r) {
+  r.problems.clear();
+  if (present == kRecordBytes && ExportedRecordWriter(r).entryRecord(record)) return;
+  if (present < kRecordBytes) {
+    r.problems.push_back("partial record: " + std::to_string(present) + " of " +
+                         std::to_string(kRecordBytes) + " bytes");
+  }
+  ExportedRecordWriter out(r);
+  generalRecord(record, out, r);
+  out.units();
 }
 
 ExportedRecord exportRecord(std::string_view bytes) {

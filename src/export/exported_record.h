@@ -18,7 +18,21 @@ class ExportedRecord {
   bool dated = false;  ///< the date is a calendar date
   bool odometerStartIsNumber = false;
   bool odometerEndIsNumber = false;
+  /// The destination is printable ASCII without a comma, a quote or a
+  /// backslash: CSV and JSON write it as it is (but for a spreadsheet's
+  /// formula). False says nothing.
+  bool plainDestination = false;
   std::vector<std::string> problems;  ///< one line each: what is wrong with the record
+
+  /// A figure of the record as a whole number of 10^-12, for exact sums without reading its
+  /// text again: known when the text is a plain decimal that decimalUnits takes.
+  struct Units {
+    bool known = false;
+    __int128 units = 0;
+  };
+  Units odometerStartUnits;  ///< of a reading that is a number
+  Units odometerEndUnits;
+  Units milesUnits;  ///< of the miles when they could be read
 
   /// "YYYY-MM-DD" when dated, otherwise the field's text.
   std::string_view date() const { return text(kDate); }

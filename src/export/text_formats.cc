@@ -101,12 +101,16 @@ bool startsLikeFormula(std::string_view text) {
   return c < 64 ? (kBelow64 >> c & 1) != 0 : c == '@';
 }
 
-char* putCsvTextField(char* out, std::string_view text, bool raw) {
+bool csvTextGetsApostrophe(std::string_view text, bool raw) {
   // A text that starts with an apostrophe before such a character gets one more, so that the
   // apostrophe typed survives a spreadsheet and an import, which take the first one away.
   const bool typedApostrophe =
       text.size() > 1 && text[0] == '\'' && startsLikeFormula(text.substr(1));
-  if (!raw && (startsLikeFormula(text) || typedApostrophe)) return putQuoted(out, "'", text);
+  return !raw && (startsLikeFormula(text) || typedApostrophe);
+}
+
+char* putCsvTextField(char* out, std::string_view text, bool raw) {
+  if (csvTextGetsApostrophe(text, raw)) return putQuoted(out, "'", text);
   return putCsvField(out, text);
 }
 

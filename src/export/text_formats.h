@@ -27,6 +27,9 @@ size_t characterCount(std::string_view text);
 /// control characters escaped; bytes that are not UTF-8 as U+FFFD.
 std::string jsonString(std::string_view text);
 
+/// Whether csvTextField gives a text a leading apostrophe (and quotes it).
+bool csvTextGetsApostrophe(std::string_view text, bool raw);
+
 /// The same, written at out, which has room for csvRoom or jsonRoom bytes;
 /// each returns the end of what it wrote.
 constexpr size_t csvRoom(size_t textSize) { return 2 * textSize + 3; }
