@@ -65,41 +65,47 @@ ShareTrip shareTrip(const std::string& file, int64_t record, const ExportedRecor
 }
 
 void ShareWalk::add(const ShareTrip& t) {
-  add(t.file, t.record, t.start, t.startIsNumber, t.end, t.endIsNumber);
+  add(t.file, t.record, t.startIsNumber, readingOf(t.start), t.endIsNumber, readingOf(t.end));
 }
 
 void ShareWalk::add(std::string_view file, int64_t record, const ExportedRecord& r) {
-  add(file, record, r.odometerStart(), r.odometerStartIsNumber, r.odometerEnd(),
-      r.odometerEndIsNumber);
+  const auto reading = [](std::string_view text, const ExportedRecord::Units& u) {
+    return Reading{text, u.known, u.units};
+  };
+  add(file, record, r.odometerStartIsNumber, reading(r.odometerStart(), r.odometerStartUnits),
+      r.odometerEndIsNumber, reading(r.odometerEnd(), r.odometerEndUnits));
 }
 
 void ShareWalk::cannot(std::string why) { whyNot_ = std::move(why); }
 
 ShareWalk::Reading ShareWalk::readingOf(std::string_view text) {
-  Reading r;
+  Reading r{text};
   r.inUnits = decimalUnits(text, r.units);
-  if (!r.inUnits) r.exact = decimalValue(std::string(text));
   return r;
+}
+
+Decimal ShareWalk::Reading::exact() const {
+  return inUnits ? unitsValue(units) : decimalValue(std::string(text));
 }
 
 bool ShareWalk::below(const Reading& a, const Reading& b) {
   if (a.inUnits && b.inUnits) return a.units < b.units;
-  return (a.inUnits ? unitsValue(a.units) : a.exact) < (b.inUnits ? unitsValue(b.units) : b.exact);
+  return a.exact() < b.exact();
 }
 
-void ShareWalk::add(std::string_view file, int64_t record, std::string_view start,
-                    bool startIsNumber, std::string_view end, bool endIsNumber) {
+void ShareWalk::add(std::string_view file, int64_t record, bool startIsNumber,
+                    const Reading& startValue, bool endIsNumber, const Reading& endValue) {
+  const std::string_view start = startValue.text, end = endValue.text;
   if (!whyNot_.empty()) return;
   if (!startIsNumber || !endIsNumber) {
     return cannot("the odometer reading \"" + std::string(startIsNumber ? end : start) +
                   "\" of " + place(file, record) + " is not a number");
   }
-  Reading startValue = readingOf(start), endValue = readingOf(end);
   if (below(endValue, startValue)) {
     return cannot("the odometer runs backwards in " + place(file, record) + ": it ends at " +
                   std::string(end) + ", below its start " + std::string(start));
   }
-  if (trips_ > 0 && below(startValue, lastEndValue_)) {
+  if (trips_ > 0 && below(startValue, {lastEnd_, lastEndInUnits_, lastEndUnits_})) {
     return cannot("the odometer runs backwards at " + place(file, record) + ": its start " +
                   std::string(start) + " is below " + lastEnd_ + ", the end of " +
                   place(lastFile_, lastRecord_));
@@ -109,13 +115,12 @@ void ShareWalk::add(std::string_view file, int64_t record, std::string_view star
   if (startValue.inUnits && endValue.inUnits) {
     business_.addUnits(endValue.units - startValue.units);
   } else {
-    business_.add(decimalDifference(endValue.inUnits ? unitsValue(endValue.units) : endValue.exact,
-                                    startValue.inUnits ? unitsValue(startValue.units)
-                                                       : startValue.exact));
+    business_.add(decimalDifference(endValue.exact(), startValue.exact()));
   }
   if (trips_++ == 0) firstStart_.assign(start);
   lastEnd_.assign(end);
-  lastEndValue_ = std::move(endValue);
+  lastEndUnits_ = endValue.units;
+  lastEndInUnits_ = endValue.inUnits;
   if (lastFile_ != file) lastFile_.assign(file);
   lastRecord_ = record;
 }

@@ -55,18 +55,19 @@ class ShareWalk {
   BusinessShare share() const;
 
  private:
-  /// A reading as the walk holds it: a whole number of 10^-12 when its text
-  /// has few enough digits (every reading of a log), else its exact value.
+  /// A reading as the walk holds it: its text and, when that has few enough
+  /// digits (as every reading of a log has), a whole number of 10^-12.
   struct Reading {
+    std::string_view text;
     bool inUnits = false;
     __int128 units = 0;
-    Decimal exact;
+    Decimal exact() const;
   };
   static Reading readingOf(std::string_view text);
   static bool below(const Reading& a, const Reading& b);
 
-  void add(std::string_view file, int64_t record, std::string_view start, bool startIsNumber,
-           std::string_view end, bool endIsNumber);
+  void add(std::string_view file, int64_t record, bool startIsNumber, const Reading& start,
+           bool endIsNumber, const Reading& end);
   void cannot(std::string why);
 
   int64_t trips_ = 0;
@@ -74,7 +75,8 @@ class ShareWalk {
   std::string firstStart_;
   ExactSum business_;
   std::string lastEnd_;  ///< the end of the trip before, and where it is
-  Reading lastEndValue_;
+  bool lastEndInUnits_ = false;
+  __int128 lastEndUnits_ = 0;
   std::string lastFile_;
   int64_t lastRecord_ = 0;
 };

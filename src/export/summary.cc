@@ -66,22 +66,27 @@ struct Group {
 };
 
 /// Groups by their texts, looked up by the text of a record without making a string for it:
-/// open addressing over a table of a power of two slots, at most half of them taken.
+/// open addressing over a table of a power of two slots, at most half of them taken. A slot
+/// holds the high half of its text's hash beside the group's index, so that a look-up reads
+/// no other group than its own.
 class GroupsByText {
  public:
   Group& operator[](std::string_view text) {
     if (2 * (groups_.size() + 1) > slots_.size()) grow();
     const uint64_t hash = hashOf(text);
+    const uint64_t high = hash & kHighHalf;
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const uint32_t taken = slots_[i];
-      if (taken == kFree) {
-        slots_[i] = static_cast<uint32_t>(groups_.size());
+      const uint64_t slot = slots_[i];
+      if (slot == kFree) {
+        slots_[i] = high | groups_.size();
         groups_.push_back({std::string(text), hash, Group{}});
         return groups_.back().group;
       }
-      Entry& e = groups_[taken];
-      if (e.hash == hash && e.text == text) return e.group;
+      if ((slot & kHighHalf) == high) {
+        Entry& e = groups_[slot & ~kHighHalf];
+        if (e.text == text) return e.group;
+      }
     }
   }
   template <typename Each>
@@ -95,25 +100,38 @@ class GroupsByText {
     uint64_t hash;
     Group group;
   };
-  static constexpr uint32_t kFree = 0xFFFFFFFF;
+  static constexpr uint64_t kHighHalf = 0xFFFFFFFF00000000u;
+  static constexpr uint64_t kFree = ~uint64_t{0};  // no text's: its index would be 2^32 - 1
 
+  static uint64_t load(const char* p, size_t n) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    return w;
+  }
   /// Eight bytes at a time, each mixed in by multiplications and a rotation, and the whole
-  /// finished so that every bit of it reaches the low bits the slots are chosen by.
+  /// finished so that every bit of it reaches the low bits the slots are chosen by. The last
+  /// bytes of a text are read as one word, overlapping the one before when the text is eight
+  /// bytes or more, as two overlapping halves or single bytes when it is shorter.
   static uint64_t hashOf(std::string_view text) {
     const auto mix = [](uint64_t h, uint64_t w) {
       h ^= w * 0x87C37B91114253D5u;
       return ((h << 31) | (h >> 33)) * 0x4CF5AD432745937Fu;
     };
-    uint64_t h = 0x9E3779B97F4A7C15u ^ text.size();
-    size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-      uint64_t w;
-      std::memcpy(&w, text.data() + i, sizeof w);
-      h = mix(h, w);
+    const char* const p = text.data();
+    const size_t n = text.size();
+    uint64_t h = 0x9E3779B97F4A7C15u ^ n;
+    uint64_t last;
+    if (n >= 8) {
+      for (size_t i = 0; i + 8 < n; i += 8) h = mix(h, load(p + i, 8));
+      last = load(p + n - 8, 8);
+    } else if (n >= 4) {
+      last = load(p, 4) | load(p + n - 4, 4) << 32;
+    } else if (n > 0) {
+      last = load(p, 1) | load(p + n / 2, 1) << 8 | load(p + n - 1, 1) << 16;
+    } else {
+      last = 0;
     }
-    uint64_t tail = 0;
-    std::memcpy(&tail, text.data() + i, text.size() - i);
-    h = mix(h, tail);
+    h = mix(h, last);
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDu;
     h ^= h >> 33;
@@ -121,18 +139,18 @@ class GroupsByText {
     return h ^ (h >> 33);
   }
   void grow() {
-    std::vector<uint32_t> slots(std::max<size_t>(64, 2 * slots_.size()), kFree);
+    std::vector<uint64_t> slots(std::max<size_t>(64, 2 * slots_.size()), kFree);
     const size_t mask = slots.size() - 1;
-    for (uint32_t g = 0; g < groups_.size(); ++g) {
+    for (uint64_t g = 0; g < groups_.size(); ++g) {
       size_t i = groups_[g].hash & mask;
       while (slots[i] != kFree) i = (i + 1) & mask;
-      slots[i] = g;
+      slots[i] = (groups_[g].hash & kHighHalf) | g;
     }
     slots_.swap(slots);
   }
 
   std::vector<Entry> groups_;
-  std::vector<uint32_t> slots_;
+  std::vector<uint64_t> slots_;
 };
 
 /// The rate for the trips of a month key ("YYYY-MM" or "undated"): the one
@@ -254,14 +272,17 @@ class TripGroups {
       monthKey_ = key;
       month_ = &months_[monthKey_];
     }
-    Group& destination = destinations_[r.destination()];
+    Group* const groups[] = {month_, &destinations_[r.destination()], &total_};
+    for (Group* g : groups) ++g->trips;
     // A distance that cannot be read adds nothing, as in the printed report.
-    ExactSum miles;
-    if (!r.miles().empty()) miles.add(r.miles());
-    for (Group* g : {month_, &destination, &total_}) {
-      ++g->trips;
-      g->miles += miles;
+    if (r.miles().empty()) return;
+    if (r.milesUnits.known) {
+      for (Group* g : groups) g->miles.addUnits(r.milesUnits.units);
+      return;
     }
+    Decimal miles;
+    if (!Decimal::parse(r.miles(), miles)) return;
+    for (Group* g : groups) g->miles.add(miles);
   }
 
   /// The tables' rows: the months in order, the destinations with the most miles first.
