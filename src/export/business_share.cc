@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "export/short_copy.h"
 #include "export/text_formats.h"
 
 namespace trek {
@@ -88,11 +89,6 @@ Decimal ShareWalk::Reading::exact() const {
   return inUnits ? unitsValue(units) : decimalValue(std::string(text));
 }
 
-bool ShareWalk::below(const Reading& a, const Reading& b) {
-  if (a.inUnits && b.inUnits) return a.units < b.units;
-  return a.exact() < b.exact();
-}
-
 void ShareWalk::add(std::string_view file, int64_t record, bool startIsNumber,
                     const Reading& startValue, bool endIsNumber, const Reading& endValue) {
   const std::string_view start = startValue.text, end = endValue.text;
@@ -118,10 +114,15 @@ void ShareWalk::add(std::string_view file, int64_t record, bool startIsNumber,
     business_.add(decimalDifference(endValue.exact(), startValue.exact()));
   }
   if (trips_++ == 0) firstStart_.assign(start);
-  lastEnd_.assign(end);
+  // Most often the readings of one trip and the next are of one length.
+  if (lastEnd_.size() == end.size()) {
+    copyText(lastEnd_.data(), end);
+  } else {
+    lastEnd_.assign(end);
+  }
   lastEndUnits_ = endValue.units;
   lastEndInUnits_ = endValue.inUnits;
-  if (lastFile_ != file) lastFile_.assign(file);
+  if (!sameText(lastFile_, file)) lastFile_.assign(file);
   lastRecord_ = record;
 }
 

@@ -64,7 +64,10 @@ class ShareWalk {
     Decimal exact() const;
   };
   static Reading readingOf(std::string_view text);
-  static bool below(const Reading& a, const Reading& b);
+  static bool below(const Reading& a, const Reading& b) {
+    if (a.inUnits && b.inUnits) return a.units < b.units;
+    return a.exact() < b.exact();
+  }
 
   void add(std::string_view file, int64_t record, bool startIsNumber, const Reading& start,
            bool endIsNumber, const Reading& end);

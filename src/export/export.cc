@@ -130,16 +130,35 @@ class ExportWriter {
   void finish() { block_.flush(); }
 
  private:
-  char* csvRow(char* at, std::string_view file, const ExportedRecord& r) const {
+  /// The record number's text, counted up from the row before when it follows that row's.
+  char* putNumber(char* at, int64_t n) {
+    if (n == number_ + 1 && numberText_[numberSize_ - 1] != '9') {
+      ++numberText_[numberSize_ - 1];
+    } else {
+      numberSize_ = static_cast<size_t>(std::to_chars(numberText_, numberText_ + 24, n).ptr - numberText_);
+    }
+    number_ = n;
+    return putField(at, {numberText_, numberSize_});
+  }
+
+  /// The destination as CSV: when it is printable ASCII, with the quotes and the apostrophe
+  /// that what it holds asks for.
+  char* putCsvDestination(char* at, const ExportedRecord& r) const {
+    const ExportedRecord::AsciiText& a = r.asciiDestination;
+    if (!a.ascii) return putCsvTextField(at, r.destination(), raw_);
+    const bool apostrophe = csvTextGetsApostrophe(r.destination(), raw_);
+    if (!apostrophe && !a.comma && !a.quote) return putField(at, r.destination());
+    return putCsvQuoted(at, r.destination(), apostrophe, a.quote);
+  }
+
+  char* csvRow(char* at, std::string_view file, const ExportedRecord& r) {
     at = put(at, file);
     *at++ = ',';
-    at = std::to_chars(at, at + 24, r.number).ptr;
+    at = putNumber(at, r.number);
     *at++ = ',';
     at = r.dated ? putField(at, r.date()) : putCsvTextField(at, r.date(), raw_);
     *at++ = ',';
-    at = r.plainDestination && !csvTextGetsApostrophe(r.destination(), raw_)
-             ? putField(at, r.destination())
-             : putCsvTextField(at, r.destination(), raw_);
+    at = putCsvDestination(at, r);
     *at++ = ',';
     at = r.odometerStartIsNumber ? putField(at, r.odometerStart())
                                  : putCsvTextField(at, r.odometerStart(), raw_);
@@ -151,11 +170,11 @@ class ExportWriter {
     return put(at, "\r\n");
   }
 
-  static char* jsonRow(char* at, std::string_view file, const ExportedRecord& r) {
+  char* jsonRow(char* at, std::string_view file, const ExportedRecord& r) {
     at = put(at, "{\"file\":");
     at = put(at, file);
     at = put(at, ",\"record\":");
-    at = std::to_chars(at, at + 24, r.number).ptr;
+    at = putNumber(at, r.number);
     at = put(at, ",\"date\":");
     if (r.dated) {
       *at++ = '"';
@@ -165,7 +184,7 @@ class ExportWriter {
       at = putJsonString(at, r.date());
     }
     at = put(at, ",\"destination\":");
-    if (r.plainDestination) {
+    if (r.asciiDestination.ascii && !r.asciiDestination.quote && !r.asciiDestination.backslash) {
       *at++ = '"';
       at = putField(at, r.destination());
       *at++ = '"';
@@ -184,6 +203,9 @@ class ExportWriter {
 
   bool json_;
   bool raw_;
+  int64_t number_ = 0;  ///< the record number of the row before, and its text
+  char numberText_[24 + kCopySlack] = {'0'};
+  size_t numberSize_ = 1;
   OutputBlock block_;
   std::vector<std::string> fileFields_;
   bool firstRowOut_ = false;

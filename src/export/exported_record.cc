@@ -3,6 +3,10 @@
 // are read eight bytes at a time; any other bytes take the general way.
 #include "export/exported_record.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -73,6 +77,24 @@ bool allCodeZero(const char* record) {
   return any == 0;
 }
 
+/// Whether a text holds a code below 32 or 127.
+bool holdsControlCode(std::string_view text) {
+  const auto control = [](uint64_t w) {
+    // Below 32 (as a whole: a borrow starts only at such a byte), or 127.
+    const uint64_t del = w ^ (kOnes * 0x7F);
+    return (((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kHighBits;
+  };
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    if (control(eightBytes(text.data() + i)) != 0) return true;
+  }
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c == 127) return true;
+  }
+  return false;
+}
+
 /// The length of text without its trailing blanks.
 size_t withoutTrailingBlanks(std::string_view text) {
   size_t n = text.size();
@@ -85,13 +107,21 @@ size_t withoutTrailingBlanks(std::string_view text) {
 /// byte of it; returns its end.
 char* putText(std::string_view field, char* out) {
   if (printable(field)) return copyShort(out, field.data(), withoutTrailingBlanks(field));
-  char* end = putCp437AsUtf8(field, out);
+  // Blanks, control codes and 127 at the end would all be trailing blanks: they go first.
+  const auto blankOrControl = [](char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code <= ' ' || code == 127;
+  };
+  size_t n = withoutTrailingBlanks(field);
+  while (n > 0 && blankOrControl(field[n - 1])) --n;
+  field = field.substr(0, n);
+  char* const end = putCp437AsUtf8(field, out);
+  if (!holdsControlCode(field)) return end;
   // The glyphs' UTF-8 bytes are all 128 and above: codes below 32 and 127 are the field's own.
   for (char* p = out; p != end; ++p) {
     const auto code = static_cast<unsigned char>(*p);
     if (code < 32 || code == 127) *p = ' ';
   }
-  while (end != out && end[-1] == ' ') --end;
   return end;
 }
 
@@ -123,27 +153,6 @@ char* putReading(std::string_view field, char* out, bool& number) {
   }
   std::memcpy(start, plain.data(), plain.size());
   return start + plain.size();
-}
-
-/// A reading of the shape the entry writes, eight digits, a point and one:
-/// its exported text at out and its value. False for any other field.
-bool putEntryReading(std::string_view field, char*& out, float& value) {
-  if (field.size() != 10 || field[8] != '.' || !isDigit(field[9])) return false;
-  const uint64_t w = eightBytes(field.data());
-  if (!digitsWord(w)) return false;
-  // The leading zeros: the digits that are 0, from the first byte on.
-  const uint64_t nonzero = ((w - kOnes * '0') + kOnes * 0x7F) & kHighBits;
-  const int zeros = nonzero == 0 ? 8 : __builtin_ctzll(nonzero) / 8;
-  if (zeros == 8) {
-    *out++ = '0';
-  } else {
-    std::memcpy(out, field.data() + zeros, 8);  // the eight bytes and the point are there
-    out += 8 - zeros;
-  }
-  *out++ = '.';
-  *out++ = field[9];
-  const uint64_t whole = uint64_t{digitsValue(w)} * 10 + static_cast<uint64_t>(field[9] - '0');
-  return quickValue(whole, 1, false, value);
 }
 
 int daysInMonth(int month, int year) {
@@ -255,6 +264,9 @@ bool anyOf(Sixteen m) {
 
 /// One bit for each byte of a comparison, the first byte's lowest.
 uint32_t bitsOf(Sixteen m) {
+#if defined(__SSE2__)
+  return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(m)));
+#else
   uint64_t halves[2];
   std::memcpy(halves, &m, sizeof halves);
   // The eight high bits of each half gathered into one byte: each lands on its own bit of the
@@ -263,29 +275,27 @@ uint32_t bitsOf(Sixteen m) {
     return static_cast<uint32_t>((((h & kHighBits) >> 7) * 0x0102040810204080u) >> 56);
   };
   return eight(halves[0]) | eight(halves[1]) << 8;
+#endif
 }
 
-/// A destination of printable ASCII, codes 32 to 126, as it stands in its record.
-struct PrintableDestination {
-  size_t length;  ///< without its trailing blanks
-  bool plain;     ///< no comma, quote or backslash, which CSV or JSON would write otherwise
-};
-
-/// The destination of a record when it is all printable ASCII; false for any other.
-bool printableDestination(const char* record, PrintableDestination& d) {
+/// The destination of a record when it is all printable ASCII, codes 32 to
+/// 126: its length without trailing blanks, and what it holds. False for any other.
+bool printableDestination(const char* record, size_t& length, ExportedRecord::AsciiText& a) {
   static_assert(kDestinationField.offset == 0 && kDestinationField.width == 34);
   // Bytes 0 to 15, 16 to 31, and 18 to 33, whose last two are the destination's last.
   const Sixteen v[3] = {sixteenAt(record), sixteenAt(record + 16), sixteenAt(record + 18)};
-  Sixteen unprintable = {}, special = {};
+  Sixteen unprintable = {}, comma = {}, quote = {}, backslash = {};
   for (const Sixteen& x : v) {
     unprintable |= (x < 32) | (x > 126);
-    special |= (x == ',') | (x == '"') | (x == '\\');
+    comma |= x == ',';
+    quote |= x == '"';
+    backslash |= x == '\\';
   }
   if (anyOf(unprintable)) return false;
   const uint64_t nonBlank = bitsOf(v[0] != ' ') | uint64_t{bitsOf(v[1] != ' ')} << 16 |
                             uint64_t{bitsOf(v[2] != ' ') >> 14} << 32;
-  d.length = nonBlank == 0 ? 0 : static_cast<size_t>(64 - __builtin_clzll(nonBlank));
-  d.plain = !anyOf(special);
+  length = nonBlank == 0 ? 0 : static_cast<size_t>(64 - __builtin_clzll(nonBlank));
+  a = {true, anyOf(comma), anyOf(quote), anyOf(backslash)};
   return true;
 }
 
@@ -386,20 +396,34 @@ bool formattedMiles(const char* field, PlainNumber& text) {
   return true;
 }
 
-/// A reading of eight digits, a point and one, as the entry writes it: its
-/// exported text at out (room for 16 bytes; the field is read up to 16 bytes
-/// on) and its value. Returns the end of the text, or nullptr for any other field.
-char* quickEntryReading(const char* field, char* out, float& value, int64_t& tenths) {
+/// A reading of eight digits, a point and one, as the entry writes it, into
+/// reading; false for any other field.
+bool quickEntryReading(const char* field, ExportedRecord::EntryReading& reading) {
   const uint64_t w = eightBytes(field);
-  if (field[8] != '.' || !isDigit(field[9]) || !digitsWord(w)) return nullptr;
+  if (field[8] != '.' || !isDigit(field[9]) || !digitsWord(w)) return false;
   const uint32_t whole = digitsValue(w) * 10 + static_cast<uint32_t>(field[9] - '0');
-  tenths = whole;
-  value = smallDecimalValue(whole, 1);
+  reading.firstEight = w;
+  std::memcpy(&reading.lastTwo, field + 8, sizeof reading.lastTwo);
+  reading.tenths = whole;
+  reading.value = smallDecimalValue(whole, 1);
   // The leading zeros go, but one stays before the point.
   const uint64_t nonzero = ((w - kOnes * '0') + kOnes * 0x7F) & kHighBits;
-  const int zeros = nonzero == 0 ? 7 : __builtin_ctzll(nonzero) / 8;
-  std::memcpy(out, field + zeros, 16);
-  return out + (10 - zeros);
+  reading.zeros = nonzero == 0 ? 7 : __builtin_ctzll(nonzero) / 8;
+  return true;
+}
+
+/// Whether a field holds the reading.
+bool holdsReading(const char* field, const ExportedRecord::EntryReading& reading) {
+  uint16_t lastTwo;
+  std::memcpy(&lastTwo, field + 8, sizeof lastTwo);
+  return eightBytes(field) == reading.firstEight && lastTwo == reading.lastTwo;
+}
+
+/// The exported text of a reading's field at out (room for 16 bytes; the
+/// field is read up to 16 bytes on); returns its end.
+char* putQuickReading(const char* field, const ExportedRecord::EntryReading& reading, char* out) {
+  std::memcpy(out, field + reading.zeros, 16);
+  return out + (10 - reading.zeros);
 }
 
 }  // namespace
@@ -412,7 +436,8 @@ class ExportedRecordWriter {
   /// A hole in the file, or the rest of a partial record: empty texts, no date, and the
   /// number reader's 0 for every figure, whose distance is 0 too.
   void hole() {
-    r_.dated = r_.odometerStartIsNumber = r_.odometerEndIsNumber = r_.plainDestination = false;
+    r_.dated = r_.odometerStartIsNumber = r_.odometerEndIsNumber = false;
+    r_.asciiDestination = {};
     for (const auto t : {ExportedRecord::kDestination, ExportedRecord::kDate,
                          ExportedRecord::kStart, ExportedRecord::kEnd}) {
       end(t);
@@ -436,29 +461,30 @@ class ExportedRecordWriter {
 
     char* at = r_.bytes_;
     uint16_t* const ends = r_.at_ + 1;
-    PrintableDestination destination;
-    if (printableDestination(record, destination)) {
+    size_t length;
+    if (printableDestination(record, length, r_.asciiDestination)) {
       std::memcpy(at, record, 48);  // the 34 bytes of the destination and room to spare
-      at += destination.length;
-      r_.plainDestination = destination.plain;
+      at += length;
     } else {
       at = putText(recordField(record, kDestinationField), at);
-      r_.plainDestination = false;
+      r_.asciiDestination = {};
     }
     ends[ExportedRecord::kDestination] = static_cast<uint16_t>(at - r_.bytes_);
     if (!quickIsoDate(record + kDateField.offset, at)) return false;
     at += 10;
     ends[ExportedRecord::kDate] = static_cast<uint16_t>(at - r_.bytes_);
-    float readings[2];
-    int64_t tenths[2];
-    if (!(at = quickEntryReading(record + kOdometer1Field.offset, at, readings[0], tenths[0]))) {
-      return false;
-    }
+    // The start, most often the end of the trip before, and the end.
+    const char* const startField = record + kOdometer1Field.offset;
+    const char* const endField = record + kOdometer2Field.offset;
+    ExportedRecord::EntryReading start = r_.lastEnd_;
+    if (!holdsReading(startField, start) && !quickEntryReading(startField, start)) return false;
+    if (!quickEntryReading(endField, r_.lastEnd_)) return false;
+    const ExportedRecord::EntryReading& end = r_.lastEnd_;
+    at = putQuickReading(startField, start, at);
     ends[ExportedRecord::kStart] = static_cast<uint16_t>(at - r_.bytes_);
-    if (!(at = quickEntryReading(record + kOdometer2Field.offset, at, readings[1], tenths[1]))) {
-      return false;
-    }
+    at = putQuickReading(endField, end, at);
     ends[ExportedRecord::kEnd] = static_cast<uint16_t>(at - r_.bytes_);
+    const float readings[2] = {start.value, end.value};
 
     // Miles in plain notation whose seven digits, as formatMiles writes them, are those of the
     // text itself: the export writes the same, with a zero before a leading point.
@@ -488,8 +514,8 @@ class ExportedRecordWriter {
     r_.dated = r_.odometerStartIsNumber = r_.odometerEndIsNumber = true;
     // Tenths, and the miles' digits behind their point.
     constexpr __int128 kTenth = 100'000'000'000;
-    r_.odometerStartUnits = {true, tenths[0] * kTenth};
-    r_.odometerEndUnits = {true, tenths[1] * kTenth};
+    r_.odometerStartUnits = {true, start.tenths * kTenth};
+    r_.odometerEndUnits = {true, end.tenths * kTenth};
     static constexpr int64_t kPlaceUnits[] = {1'000'000'000'000, 100'000'000'000, 10'000'000'000,
                                               1'000'000'000,     100'000'000,     10'000'000,
                                               1'000'000,         100'000,         10'000};
@@ -512,7 +538,7 @@ class ExportedRecordWriter {
 
   /// The destination, and the date as YYYY-MM-DD or, when it is none, as its text.
   void destinationAndDate(const RecordFields& fields) {
-    r_.plainDestination = false;
+    r_.asciiDestination = {};
     at_ = putText(fields.destination, at_);
     end(ExportedRecord::kDestination);
     r_.dated = isoDate(fields.date, at_);
@@ -532,7 +558,10 @@ class ExportedRecordWriter {
     bool* const numbers[2] = {&r_.odometerStartIsNumber, &r_.odometerEndIsNumber};
     for (int i = 0; i < 2; ++i) {
       char* const start = at_;
-      if (putEntryReading(texts[i], at_, values[i])) {
+      ExportedRecord::EntryReading reading;
+      if (texts[i].size() == 10 && quickEntryReading(texts[i].data(), reading)) {
+        at_ = putQuickReading(texts[i].data(), reading, at_);
+        values[i] = reading.value;
         *numbers[i] = true;
       } else {
         at_ = putReading(texts[i], start, *numbers[i]);

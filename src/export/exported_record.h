@@ -18,10 +18,15 @@ class ExportedRecord {
   bool dated = false;  ///< the date is a calendar date
   bool odometerStartIsNumber = false;
   bool odometerEndIsNumber = false;
-  /// The destination is printable ASCII without a comma, a quote or a
-  /// backslash: CSV and JSON write it as it is (but for a spreadsheet's
-  /// formula). False says nothing.
-  bool plainDestination = false;
+  /// Whether the destination is printable ASCII (codes 32 to 126) and then,
+  /// for CSV and JSON, whether it holds a comma, a quote or a backslash.
+  struct AsciiText {
+    bool ascii = false;
+    bool comma = false;
+    bool quote = false;
+    bool backslash = false;
+  };
+  AsciiText asciiDestination;
   std::vector<std::string> problems;  ///< one line each: what is wrong with the record
 
   /// A figure of the record as a whole number of 10^-12, for exact sums without reading its
@@ -33,6 +38,16 @@ class ExportedRecord {
   Units odometerStartUnits;  ///< of a reading that is a number
   Units odometerEndUnits;
   Units milesUnits;  ///< of the miles when they could be read
+
+  /// A reading of the shape the entry writes, eight digits, a point and one,
+  /// as its field holds it and as it reads.
+  struct EntryReading {
+    uint64_t firstEight = ~uint64_t{0};  ///< no reading's: not digits
+    uint16_t lastTwo = 0;
+    float value = 0.0f;
+    int64_t tenths = 0;
+    int zeros = 0;  ///< the leading zeros that go
+  };
 
   /// "YYYY-MM-DD" when dated, otherwise the field's text.
   std::string_view date() const { return text(kDate); }
@@ -55,6 +70,10 @@ class ExportedRecord {
   }
   char bytes_[kRoom + 16] = {};   ///< and room for a copy to go past the last text
   uint16_t at_[kTexts + 1] = {};  ///< where each text starts; the last one's end after it
+
+  /// The end of the trip before, as the quick way read it: most often the
+  /// start of the next trip.
+  EntryReading lastEnd_;
 };
 
 /// Fills r from the 74 bytes at record, of which the first `present` are in

@@ -97,8 +97,7 @@ std::string fileFailure(int error) {
   return error == kNotRegularFile ? "not a regular file" : std::strerror(error);
 }
 
-void ProblemLines::recordProblems(std::string_view shownFile, const ExportedRecord& r) {
-  if (r.problems.empty()) return;
+void ProblemLines::listProblems(std::string_view shownFile, const ExportedRecord& r) {
   for (const std::string& what : r.problems) {
     lines_ += shownFile;
     lines_ += ':';

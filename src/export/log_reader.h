@@ -73,7 +73,9 @@ class ProblemLines {
   ProblemLines& operator=(const ProblemLines&) = delete;
 
   /// "FILE:RECORD: what" for each problem of a record; the status becomes at least 1.
-  void recordProblems(std::string_view shownFile, const ExportedRecord& r);
+  void recordProblems(std::string_view shownFile, const ExportedRecord& r) {
+    if (!r.problems.empty()) listProblems(shownFile, r);
+  }
   /// "trekwise: FILE: why" for a log that could not be read; the status becomes 2.
   void unreadable(std::string_view shownFile, const std::string& why);
   /// Any other line (without its line end), raising the status to at least status.
@@ -83,6 +85,8 @@ class ProblemLines {
   void flush();
 
  private:
+  void listProblems(std::string_view shownFile, const ExportedRecord& r);
+
   std::ostream& err_;
   std::string lines_;
   int status_ = 0;

@@ -8,6 +8,7 @@
 #include "console/utf8.h"
 #include "export/business_share.h"
 #include "export/export.h"
+#include "export/short_copy.h"
 #include "export/text_formats.h"
 #include "store/log_names.h"
 
@@ -85,7 +86,7 @@ class GroupsByText {
       }
       if ((slot & kHighHalf) == high) {
         Entry& e = groups_[slot & ~kHighHalf];
-        if (e.text == text) return e.group;
+        if (sameText(e.text, text)) return e.group;
       }
     }
   }
@@ -267,10 +268,15 @@ class TripGroups {
  public:
   void add(const std::string& file, const ExportedRecord& r) {
     share_.add(file, r.number, r);
-    const std::string_view key = r.dated ? r.date().substr(0, 7) : "undated";
-    if (month_ == nullptr || key != monthKey_) {
-      monthKey_ = key;
-      month_ = &months_[monthKey_];
+    // The month as one word: the first seven bytes of YYYY-MM-DD, or 0 for none.
+    uint64_t month = 0;
+    if (r.dated) {
+      std::memcpy(&month, r.date().data(), sizeof month);
+      month &= 0x00FFFFFFFFFFFFFFu;
+    }
+    if (month_ == nullptr || month != monthCode_) {
+      monthCode_ = month;
+      month_ = &months_[r.dated ? std::string(r.date().substr(0, 7)) : "undated"];
     }
     Group* const groups[] = {month_, &destinations_[r.destination()], &total_};
     for (Group* g : groups) ++g->trips;
@@ -305,7 +311,7 @@ class TripGroups {
   std::map<std::string, Group> months_;  // "undated" sorts after every YYYY-MM
   GroupsByText destinations_;
   Group total_;
-  std::string monthKey_;  // the month of the trip before, and its group: most logs run in order
+  uint64_t monthCode_ = 0;  // the month of the trip before, and its group: most logs run in order
   Group* month_ = nullptr;
   ShareWalk share_;
 };

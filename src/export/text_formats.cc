@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/utf8.h"
+#include "export/short_copy.h"
 
 namespace trek {
 namespace {
@@ -13,17 +14,18 @@ namespace {
 constexpr uint64_t kOnes = 0x0101010101010101u;
 constexpr uint64_t kHighBits = 0x8080808080808080u;
 
-/// Whether any of eight bytes is c.
-bool holds(uint64_t w, char c) {
+/// The high bit of each of eight bytes that is c (and perhaps of bytes after one that is):
+/// nonzero when any is.
+uint64_t bytesOf(uint64_t w, char c) {
   const uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
-  return ((x - kOnes) & ~x & kHighBits) != 0;
+  return (x - kOnes) & ~x & kHighBits;
 }
 
-/// Whether any byte of text passes a test of eight bytes at a time. The last
-/// eight bytes of a longer text are tested again as one word; a text of fewer
-/// is made a word with the letter a after it.
-template <typename Test>
-bool anyWord(std::string_view text, Test test) {
+/// Calls each with every eight bytes of text. The last eight bytes of a
+/// longer text come again as one word; a text of fewer is made a word with
+/// the letter a after it.
+template <typename Each>
+void eachWord(std::string_view text, Each each) {
   const size_t n = text.size();
   uint64_t w;
   if (n < 8) {
@@ -31,24 +33,38 @@ bool anyWord(std::string_view text, Test test) {
     for (size_t i = 0; i < n; ++i) {
       w ^= (uint64_t{static_cast<unsigned char>(text[i])} ^ 'a') << (8 * i);
     }
-    return test(w);
+    each(w);
+    return;
   }
   for (size_t i = 0; i + 8 <= n; i += 8) {
     std::memcpy(&w, text.data() + i, sizeof w);
-    if (test(w)) return true;
+    each(w);
   }
   std::memcpy(&w, text.data() + n - 8, sizeof w);
-  return test(w);
+  each(w);
 }
 
-/// text between quotes, after prefix, its quotes doubled.
-char* putQuoted(char* out, std::string_view prefix, std::string_view text) {
+/// What the CSV field of a text needs: quotes around it, for a comma, a
+/// quote, a CR or an LF in it, and its quotes doubled.
+struct CsvNeeds {
+  bool quotes;
+  bool doubledQuotes;
+};
+CsvNeeds csvNeeds(std::string_view text) {
+  uint64_t quote = 0, other = 0;
+  eachWord(text, [&](uint64_t w) {
+    quote |= bytesOf(w, '"');
+    other |= bytesOf(w, ',') | bytesOf(w, '\r') | bytesOf(w, '\n');
+  });
+  return {(quote | other) != 0, quote != 0};
+}
+
+/// text between quotes, after prefix, its quotes doubled when it has any.
+char* putQuoted(char* out, std::string_view prefix, std::string_view text, bool doubledQuotes) {
   *out++ = '"';
-  std::memcpy(out, prefix.data(), prefix.size());
-  out += prefix.size();
-  if (!anyWord(text, [](uint64_t w) { return holds(w, '"'); })) {
-    std::memcpy(out, text.data(), text.size());
-    out += text.size();
+  out = copyText(out, prefix);
+  if (!doubledQuotes) {
+    out = copyText(out, text);
   } else {
     for (const char c : text) {
       if (c == '"') *out++ = '"';
@@ -59,22 +75,15 @@ char* putQuoted(char* out, std::string_view prefix, std::string_view text) {
   return out;
 }
 
-/// Whether a CSV field must be quoted: whether it holds a comma, a quote, a CR or an LF.
-/// Eight bytes at a time: most texts hold none.
-bool needsQuotes(std::string_view text) {
-  return anyWord(text, [](uint64_t w) {
-    return holds(w, ',') || holds(w, '"') || holds(w, '\r') || holds(w, '\n');
-  });
-}
-
 /// Whether text is only bytes a JSON string holds as they are: printable
 /// ASCII and code 127, but for the quote and the backslash.
 bool plainJson(std::string_view text) {
-  return !anyWord(text, [](uint64_t w) {
+  uint64_t other = 0;
+  eachWord(text, [&](uint64_t w) {
     // A byte of 128 or more, or below 32 (as a whole: a borrow starts only at such a byte).
-    const bool outside = ((w | ((w - kOnes * 0x20) & ~w)) & kHighBits) != 0;
-    return outside || holds(w, '"') || holds(w, '\\');
+    other |= ((w | ((w - kOnes * 0x20) & ~w)) & kHighBits) | bytesOf(w, '"') | bytesOf(w, '\\');
   });
+  return other == 0;
 }
 
 template <typename Put>
@@ -87,9 +96,12 @@ std::string made(size_t room, Put put) {
 }  // namespace
 
 char* putCsvField(char* out, std::string_view text) {
-  if (needsQuotes(text)) return putQuoted(out, "", text);
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+  const CsvNeeds needs = csvNeeds(text);
+  return needs.quotes ? putQuoted(out, "", text, needs.doubledQuotes) : copyText(out, text);
+}
+
+char* putCsvQuoted(char* out, std::string_view text, bool apostrophe, bool hasQuotes) {
+  return putQuoted(out, apostrophe ? "'" : "", text, hasQuotes);
 }
 
 bool startsLikeFormula(std::string_view text) {
@@ -110,15 +122,14 @@ bool csvTextGetsApostrophe(std::string_view text, bool raw) {
 }
 
 char* putCsvTextField(char* out, std::string_view text, bool raw) {
-  if (csvTextGetsApostrophe(text, raw)) return putQuoted(out, "'", text);
+  if (csvTextGetsApostrophe(text, raw)) return putQuoted(out, "'", text, csvNeeds(text).doubledQuotes);
   return putCsvField(out, text);
 }
 
 char* putJsonString(char* out, std::string_view text) {
   *out++ = '"';
   if (plainJson(text)) {
-    std::memcpy(out, text.data(), text.size());
-    out += text.size();
+    out = copyText(out, text);
     *out++ = '"';
     return out;
   }

@@ -35,6 +35,10 @@ bool csvTextGetsApostrophe(std::string_view text, bool raw);
 constexpr size_t csvRoom(size_t textSize) { return 2 * textSize + 3; }
 constexpr size_t jsonRoom(size_t textSize) { return 6 * textSize + 2; }
 char* putCsvField(char* out, std::string_view text);
+/// A CSV text field between quotes, as csvTextField writes a text that needs
+/// them: apostrophe before it when csvTextGetsApostrophe, its quotes doubled
+/// when it has any.
+char* putCsvQuoted(char* out, std::string_view text, bool apostrophe, bool hasQuotes);
 char* putCsvTextField(char* out, std::string_view text, bool raw);
 char* putJsonString(char* out, std::string_view text);
 
