@@ -171,25 +171,6 @@ std::string Decimal::rounded(int places) const {
 
 std::string Decimal::text() const { return rounded(scale_); }
 
-namespace {
-
-std::string unitsText(__int128 units) {
-  const bool negative = units < 0;
-  unsigned __int128 magnitude =
-      negative ? -static_cast<unsigned __int128>(units) : static_cast<unsigned __int128>(units);
-  std::string digits;
-  do {
-    digits.push_back(static_cast<char>('0' + static_cast<int>(magnitude % 10)));
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (digits.size() <= static_cast<size_t>(kUnitPlaces)) digits.push_back('0');
-  std::reverse(digits.begin(), digits.end());
-  digits.insert(digits.size() - kUnitPlaces, ".");
-  return (negative ? "-" : "") + digits;
-}
-
-}  // namespace
-
 bool decimalUnits(std::string_view text, __int128& units) {
   const bool negative = !text.empty() && text[0] == '-';
   int64_t whole = 0;
@@ -219,7 +200,21 @@ bool decimalUnits(std::string_view text, __int128& units) {
 
 Decimal unitsValue(__int128 units) {
   Decimal value;
-  if (units != 0) Decimal::parse(unitsText(units), value);
+  value.negative_ = units < 0;
+  unsigned __int128 magnitude =
+      value.negative_ ? -static_cast<unsigned __int128>(units) : static_cast<unsigned __int128>(units);
+  // Eighteen digits at a time by one wide division, each of them by narrow ones.
+  constexpr uint64_t kEighteen = 1'000'000'000'000'000'000;
+  while (magnitude != 0) {
+    uint64_t part = static_cast<uint64_t>(magnitude % kEighteen);
+    magnitude /= kEighteen;
+    for (int i = 0; i < 18 && (part != 0 || magnitude != 0); ++i) {
+      value.digits_.push_back(static_cast<std::uint8_t>(part % 10));
+      part /= 10;
+    }
+  }
+  value.scale_ = kUnitPlaces;
+  value.trim();
   return value;
 }
 

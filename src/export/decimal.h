@@ -11,6 +11,11 @@ namespace trek {
 
 /// A decimal number held exactly: its digits and how many of them stand
 /// behind the point. Sums and products lose nothing.
+class Decimal;
+
+/// The value of a whole number of 10^-12.
+Decimal unitsValue(__int128 units);
+
 class Decimal {
  public:
   /// Zero.
@@ -36,6 +41,8 @@ class Decimal {
   std::string text() const;
 
  private:
+  friend Decimal unitsValue(__int128 units);
+
   /// Drops zeros that change nothing: leading ones and trailing ones behind the point.
   void trim();
   /// Gives the value at least places digits behind the point.
@@ -53,8 +60,6 @@ constexpr int kUnitPlaces = 12;
 /// point) of up to 18 digits with up to 12 of them behind the point, as a
 /// whole number of 10^-12; false for any other text.
 bool decimalUnits(std::string_view text, __int128& units);
-/// The value of a whole number of 10^-12.
-Decimal unitsValue(__int128 units);
 
 /// A running sum of plain decimal texts, exact to the last digit. Figures of
 /// up to 18 digits with up to 12 behind the point (every distance the export
@@ -80,6 +85,11 @@ class ExactSum {
   }
   /// The sum so far.
   Decimal value() const;
+  /// The sum as a whole number of 10^-12, when it is one that has not grown past 10^36.
+  bool inUnits(__int128& units) const {
+    units = units_;
+    return rest_.isZero();
+  }
 
  private:
   /// Moves the whole-number part into the Decimal.

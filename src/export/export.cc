@@ -141,11 +141,9 @@ class ExportWriter {
     return putField(at, {numberText_, numberSize_});
   }
 
-  /// The destination as CSV: when it is printable ASCII, with the quotes and the apostrophe
-  /// that what it holds asks for.
+  /// The destination as CSV, with the quotes and the apostrophe that what it holds asks for.
   char* putCsvDestination(char* at, const ExportedRecord& r) const {
-    const ExportedRecord::AsciiText& a = r.asciiDestination;
-    if (!a.ascii) return putCsvTextField(at, r.destination(), raw_);
+    const ExportedRecord::TextMarks& a = r.destinationMarks;
     const bool apostrophe = csvTextGetsApostrophe(r.destination(), raw_);
     if (!apostrophe && !a.comma && !a.quote) return putField(at, r.destination());
     return putCsvQuoted(at, r.destination(), apostrophe, a.quote);
@@ -184,7 +182,7 @@ class ExportWriter {
       at = putJsonString(at, r.date());
     }
     at = put(at, ",\"destination\":");
-    if (r.asciiDestination.ascii && !r.asciiDestination.quote && !r.asciiDestination.backslash) {
+    if (!r.destinationMarks.quote && !r.destinationMarks.backslash) {
       *at++ = '"';
       at = putField(at, r.destination());
       *at++ = '"';

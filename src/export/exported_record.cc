@@ -246,8 +246,8 @@ bool fieldHolds(std::string_view field, std::string_view text) {
 }
 
 /// Sixteen bytes at once, as the compiler's vector type: a comparison gives 0xFF in each byte
-/// where it holds.
-typedef unsigned char Sixteen __attribute__((vector_size(16)));
+/// where it holds. Signed, as the processor compares them: codes 128 and above are below 0.
+typedef signed char Sixteen __attribute__((vector_size(16)));
 
 Sixteen sixteenAt(const char* p) {
   Sixteen v;
@@ -279,14 +279,14 @@ uint32_t bitsOf(Sixteen m) {
 }
 
 /// The destination of a record when it is all printable ASCII, codes 32 to
-/// 126: its length without trailing blanks, and what it holds. False for any other.
-bool printableDestination(const char* record, size_t& length, ExportedRecord::AsciiText& a) {
+/// 126: its length without trailing blanks, and its marks. False for any other.
+bool printableDestination(const char* record, size_t& length, ExportedRecord::TextMarks& marks) {
   static_assert(kDestinationField.offset == 0 && kDestinationField.width == 34);
   // Bytes 0 to 15, 16 to 31, and 18 to 33, whose last two are the destination's last.
   const Sixteen v[3] = {sixteenAt(record), sixteenAt(record + 16), sixteenAt(record + 18)};
   Sixteen unprintable = {}, comma = {}, quote = {}, backslash = {};
   for (const Sixteen& x : v) {
-    unprintable |= (x < 32) | (x > 126);
+    unprintable |= (x < 32) | (x == 127);  // codes 128 and above are below 0
     comma |= x == ',';
     quote |= x == '"';
     backslash |= x == '\\';
@@ -295,8 +295,30 @@ bool printableDestination(const char* record, size_t& length, ExportedRecord::As
   const uint64_t nonBlank = bitsOf(v[0] != ' ') | uint64_t{bitsOf(v[1] != ' ')} << 16 |
                             uint64_t{bitsOf(v[2] != ' ') >> 14} << 32;
   length = nonBlank == 0 ? 0 : static_cast<size_t>(64 - __builtin_clzll(nonBlank));
-  a = {true, anyOf(comma), anyOf(quote), anyOf(backslash)};
+  marks = {anyOf(comma), anyOf(quote), anyOf(backslash)};
   return true;
+}
+
+/// The marks of a text, eight bytes at a time, the last eight overlapping the ones before.
+ExportedRecord::TextMarks marksOf(std::string_view text) {
+  const auto mark = [](uint64_t w, char c) {
+    const uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+    return (x - kOnes) & ~x & kHighBits;
+  };
+  uint64_t comma = 0, quote = 0, backslash = 0;
+  const auto each = [&](uint64_t w) {
+    comma |= mark(w, ',');
+    quote |= mark(w, '"');
+    backslash |= mark(w, '\\');
+  };
+  const size_t n = text.size();
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 <= n; i += 8) each(eightBytes(text.data() + i));
+    each(eightBytes(text.data() + n - 8));
+  } else {
+    for (const char c : text) each(static_cast<unsigned char>(c));
+  }
+  return {comma != 0, quote != 0, backslash != 0};
 }
 
 /// A date field of MM-DD-YYYY that is a calendar date, as YYYY-MM-DD at iso
@@ -437,7 +459,7 @@ class ExportedRecordWriter {
   /// number reader's 0 for every figure, whose distance is 0 too.
   void hole() {
     r_.dated = r_.odometerStartIsNumber = r_.odometerEndIsNumber = false;
-    r_.asciiDestination = {};
+    r_.destinationMarks = {};
     for (const auto t : {ExportedRecord::kDestination, ExportedRecord::kDate,
                          ExportedRecord::kStart, ExportedRecord::kEnd}) {
       end(t);
@@ -462,12 +484,13 @@ class ExportedRecordWriter {
     char* at = r_.bytes_;
     uint16_t* const ends = r_.at_ + 1;
     size_t length;
-    if (printableDestination(record, length, r_.asciiDestination)) {
+    if (printableDestination(record, length, r_.destinationMarks)) {
       std::memcpy(at, record, 48);  // the 34 bytes of the destination and room to spare
       at += length;
     } else {
+      char* const start = at;
       at = putText(recordField(record, kDestinationField), at);
-      r_.asciiDestination = {};
+      r_.destinationMarks = marksOf({start, static_cast<size_t>(at - start)});
     }
     ends[ExportedRecord::kDestination] = static_cast<uint16_t>(at - r_.bytes_);
     if (!quickIsoDate(record + kDateField.offset, at)) return false;
@@ -538,8 +561,9 @@ class ExportedRecordWriter {
 
   /// The destination, and the date as YYYY-MM-DD or, when it is none, as its text.
   void destinationAndDate(const RecordFields& fields) {
-    r_.asciiDestination = {};
+    char* const start = at_;
     at_ = putText(fields.destination, at_);
+    r_.destinationMarks = marksOf({start, static_cast<size_t>(at_ - start)});
     end(ExportedRecord::kDestination);
     r_.dated = isoDate(fields.date, at_);
     if (r_.dated) {

@@ -18,15 +18,15 @@ class ExportedRecord {
   bool dated = false;  ///< the date is a calendar date
   bool odometerStartIsNumber = false;
   bool odometerEndIsNumber = false;
-  /// Whether the destination is printable ASCII (codes 32 to 126) and then,
-  /// for CSV and JSON, whether it holds a comma, a quote or a backslash.
-  struct AsciiText {
-    bool ascii = false;
+  /// What a text holds that CSV or JSON write otherwise than as it is. Every
+  /// text of the record is UTF-8 without control codes, so that a text without
+  /// these, and but for a spreadsheet's formula, goes into either as it is.
+  struct TextMarks {
     bool comma = false;
     bool quote = false;
     bool backslash = false;
   };
-  AsciiText asciiDestination;
+  TextMarks destinationMarks;
   std::vector<std::string> problems;  ///< one line each: what is wrong with the record
 
   /// A figure of the record as a whole number of 10^-12, for exact sums without reading its

@@ -39,6 +39,7 @@ int LogReader::open(const std::string& name) {
     return error;
   }
   records_ = recordsIn(length_);
+  lastPresent_ = partialRecordBytes(length_) != 0 ? partialRecordBytes(length_) : kRecordBytes;
   blockFirst_ = 1;
   blockRecords_ = 0;
   next_ = 1;
@@ -73,8 +74,8 @@ bool LogReader::nextBytes(std::string_view& bytes) {
   if (file_ == kNoFile || next_ > records_) return false;
   if (next_ >= blockFirst_ + blockRecords_ && !readBlock()) return false;
   const char* record = block_.data() + (next_ - blockFirst_) * kRecordBytes;
-  const int partial = partialRecordBytes(length_);
-  const int present = next_ == records_ && partial != 0 ? partial : kRecordBytes;
+  // Only the last record can be partial.
+  const int present = next_ == records_ ? lastPresent_ : kRecordBytes;
   bytes = std::string_view(record, static_cast<size_t>(present));
   ++next_;
   return true;
@@ -85,7 +86,7 @@ bool LogReader::next(ExportedRecord& r) {
   if (!nextBytes(bytes)) return false;
   exportRecord(bytes.data(), static_cast<int>(bytes.size()), r);
   r.number = next_ - 1;
-  if (r.number == kMaxRecords + 1) {
+  if (r.number == kMaxRecords + 1) [[unlikely]] {
     r.problems.insert(r.problems.begin(), "the program loads only the first " +
                                               withThousands(kMaxRecords) + " of the " +
                                               withThousands(records_) + " records of this log");

@@ -296,14 +296,27 @@ class TripGroups {
     tables = SummaryTables{};
     tables.share = share_.share();
     for (const auto& [key, g] : months_) tables.months.push_back(rowOf(key, g));
+    // Sorted by their sums as whole numbers where they are, as exact decimals where not.
+    struct Sorted {
+      SummaryRow row;
+      bool inUnits;
+      __int128 units;
+    };
+    std::vector<Sorted> sorted;
     destinations_.forEach([&](const std::string& key, const Group& g) {
-      tables.destinations.push_back(rowOf(key, g));
+      __int128 units;
+      const bool inUnits = g.miles.inUnits(units);
+      sorted.push_back({rowOf(key, g), inUnits, units});
     });
-    std::sort(tables.destinations.begin(), tables.destinations.end(),
-              [](const SummaryRow& a, const SummaryRow& b) {
-                if (a.miles != b.miles) return a.miles > b.miles;
-                return a.key < b.key;
-              });
+    std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+      if (a.inUnits && b.inUnits) {
+        if (a.units != b.units) return a.units > b.units;
+      } else if (a.row.miles != b.row.miles) {
+        return a.row.miles > b.row.miles;
+      }
+      return a.row.key < b.row.key;
+    });
+    for (Sorted& s : sorted) tables.destinations.push_back(std::move(s.row));
     tables.total = rowOf("", total_);
   }
 
