@@ -377,10 +377,29 @@ float smallDecimalValue(uint32_t whole, int places) {
   return static_cast<float>(product);
 }
 
-/// A miles field as formatMiles writes plain notation (see PlainNumber), of
-/// at most eight digits, at least one of them not 0: as plainNumber reads it.
-/// The field is read sixteen bytes on.
-bool formattedMiles(const char* field, PlainNumber& text) {
+/// A miles field as formatMiles writes plain notation, as the quick way reads it.
+struct EntryMiles {
+  uint32_t whole = 0;  ///< the digits, the point left out
+  int places = 0;      ///< the digits behind the point
+  int characters = 0;  ///< of the number, the point included, the sign left out
+  bool negative = false;
+  float value = 0.0f;   ///< the nearest 32-bit value, as the number reader gives it
+  MilesDigits digits;  ///< the seven digits formatMiles writes for value
+};
+
+/// 10^k as a double for k from -14 to 7: exact from 0 up, the nearest double below 0.
+constexpr double kDoubleTens[] = {1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7,
+                                  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1, 1e0,  1e1,
+                                  1e2,   1e3,   1e4,   1e5,   1e6,   1e7};
+constexpr double doubleTenTo(int k) { return kDoubleTens[k + 14]; }
+
+/// A miles field as formatMiles writes plain notation: one sign character (a
+/// blank or "-"), at most seven significant digits and at most eight in all,
+/// no zero before them, a point only with digits after it, the last of them
+/// not 0, then blanks; whose value's seven digits, as formatMiles writes them,
+/// are those of the text itself. False for any other field, for the general
+/// way to decide. The field is read sixteen bytes on.
+bool entryMiles(const char* field, EntryMiles& m) {
   static_assert(kMilesField.width == 10);
   if ((field[0] != ' ' && field[0] != '-') || field[1] == '0') return false;
   // The characters after the sign, one bit each: the number's, then blanks to the end.
@@ -409,12 +428,49 @@ bool formattedMiles(const char* field, PlainNumber& text) {
              uint64_t{static_cast<unsigned char>(field[9])} << 56;
   }
   if (count > 8) return false;
-  // Eight digits with zeros before them.
-  const int shift = 8 * (8 - count);
-  const uint64_t zeros = shift == 0 ? 0 : (kOnes * '0') & ((uint64_t{1} << shift) - 1);
-  const uint32_t whole = digitsValue(shift == 0 ? digits : (digits << shift) | zeros);
-  if (whole == 0) return false;
-  text = {whole, places, count, field[0] == '-', true};
+  // The digits that are not 0, one high bit each: the significant ones run from the first to
+  // the last, after the zeros of a text that starts with its point and before those of a
+  // whole number.
+  const uint64_t inNumber = count == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
+  const uint64_t nonZero = ((digits - kOnes * '0') + kOnes * 0x7F) & kHighBits & inNumber;
+  if (nonZero == 0) return false;
+  const int leading = __builtin_ctzll(nonZero) / 8;
+  const int trailing = count - 1 - (63 - __builtin_clzll(nonZero)) / 8;
+  const int significant = count - leading - trailing;
+  // The text is 0.d1...dn x 10^power; plain notation puts its last digit at the seventh
+  // decimal or above, below 10,000,000.
+  const int power = significant + trailing - places;
+  if (significant > 7 || power < -6 || power > 7 || power - significant < -7) return false;
+  // Eight digits with zeros before them: the whole number, and the one of its significant
+  // digits.
+  const auto value = [&](int n) {
+    const int shift = 8 * (8 - n);
+    const uint64_t zeros = shift == 0 ? 0 : (kOnes * '0') & ((uint64_t{1} << shift) - 1);
+    return digitsValue(shift == 0 ? digits : (digits << shift) | zeros);
+  };
+  const uint32_t whole = value(count);
+  const float magnitude = smallDecimalValue(whole, places);
+  // The value has the text's power, and lies within half its own ulp of the text, the ulp
+  // below 10^(power - 7) by a margin. Its exact value V at seven digits before the point is
+  // then within 0.5 - 2 x 10^-9 of the digits: rounded half up at nine decimals and then to a
+  // whole number, as formatMiles rounds, it gives them back.
+  const double x = magnitude;
+  if (!(x >= doubleTenTo(power - 1) && x < doubleTenTo(power))) return false;
+  uint32_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const uint64_t ulpBits = static_cast<uint64_t>(static_cast<int>(bits >> 23) - 150 + 1023) << 52;
+  double ulp;
+  std::memcpy(&ulp, &ulpBits, sizeof ulp);
+  if (!(ulp < doubleTenTo(power - 7) * (1 - 4e-9))) return false;
+  m.whole = whole;
+  m.places = places;
+  m.characters = last;
+  m.negative = field[0] == '-';
+  m.value = m.negative ? -magnitude : magnitude;
+  m.digits.digits = value(count - trailing);
+  m.digits.count = significant;
+  m.digits.power = power;
+  m.digits.negative = m.negative;
   return true;
 }
 
@@ -476,10 +532,8 @@ class ExportedRecordWriter {
   bool entryRecord(const char* record) {
     // The miles first, so that their value is worked out while the other fields are.
     const char* const miles = record + kMilesField.offset;
-    PlainNumber text;
-    if (!formattedMiles(miles, text)) return false;
-    const float magnitude = smallDecimalValue(static_cast<uint32_t>(text.whole), text.places);
-    const float value = text.negative ? -magnitude : magnitude;
+    EntryMiles text;
+    if (!entryMiles(miles, text)) return false;
 
     char* at = r_.bytes_;
     uint16_t* const ends = r_.at_ + 1;
@@ -509,30 +563,25 @@ class ExportedRecordWriter {
     ends[ExportedRecord::kEnd] = static_cast<uint16_t>(at - r_.bytes_);
     const float readings[2] = {start.value, end.value};
 
-    // Miles in plain notation whose seven digits, as formatMiles writes them, are those of the
-    // text itself: the export writes the same, with a zero before a leading point.
-    MilesDigits digits;
-    if (!textMilesDigits(text, value, digits) || digits.power - digits.count < -7 ||
-        digits.power > 7) {
-      return false;
-    }
     // The field is what formatMiles writes for the distance when it holds the distance's own
     // value or, most often, its digits.
     const float distance = distanceBetween(readings[0], readings[1]);
-    if (std::memcmp(&distance, &value, sizeof value) != 0) {
+    if (std::memcmp(&distance, &text.value, sizeof distance) != 0) {
       MilesDigits own;
+      const MilesDigits& digits = text.digits;
       if (!quickMilesDigits(distance, own) || own.digits != digits.digits ||
           own.count != digits.count || own.power != digits.power ||
           own.negative != digits.negative) {
         return false;
       }
     }
+    // The export writes the miles' own digits, with a zero before a leading point.
     *at = '-';
     at += text.negative ? 1 : 0;
     *at = '0';
     at += miles[1] == '.' ? 1 : 0;
     std::memcpy(at, miles + 1, 16);
-    at += text.digits + (text.places > 0 ? 1 : 0);
+    at += text.characters;
     ends[ExportedRecord::kMiles] = static_cast<uint16_t>(at - r_.bytes_);
     r_.dated = r_.odometerStartIsNumber = r_.odometerEndIsNumber = true;
     // Tenths, and the miles' digits behind their point.

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+
+#include "entry/trip_distance.h"
+#include "support/store/log_records.h"
+
 namespace trek {
 namespace {
 
@@ -125,6 +131,73 @@ TEST(ExportedRecord, HolesAndControlCodesAreEmptyTextsAndNoMiles) {
     EXPECT_EQ(r.problems.back(), "date \"\" is not a calendar date");
     EXPECT_EQ(r.problems.size(), bytes.size() < 74 ? 2u : 1u);
   }
+}
+
+// A record just as the entry writes it is read a quicker way than any other. The same fields
+// with a date that is not a calendar date take the general way: every text, figure and problem
+// but the date's must come out the same.
+TEST(ExportedRecord, RecordsAsTheEntryWritesThemReadAsAnyOther) {
+  std::mt19937 random(7);
+  const auto reading = [](long tenths) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%08ld.%ld", tenths / 10, tenths % 10);
+    return std::string(text);
+  };
+  // Readings of every size the entry keeps, 32-bit values exact and not, ties among them.
+  const long starts[] = {0,         1,         9999,      10000,     167772,    1677721,  8388600,
+                         16777210,  20000000,  83886085,  99990000,  999999990 - 5000};
+  // The entry's own miles, and miles a digit, a blank or a sign away from them.
+  const auto variants = [](const std::string& miles) {
+    std::vector<std::string> out = {miles,           miles + "0", miles + "1", miles + "5",
+                                    "-" + miles.substr(1), miles.substr(1)};
+    for (size_t i = 1; i < miles.size(); ++i) {
+      if (miles[i] >= '0' && miles[i] <= '8') {
+        std::string up = miles;
+        ++up[i];
+        out.push_back(up);
+      }
+    }
+    if (miles.size() > 2 && miles[1] == '.') out.push_back(" 0" + miles.substr(1));
+    return out;
+  };
+  const char* const places[] = {"Depot", "Acme, Inc.", "Bob's \"Diner\"", "Caf\x82 M\x81nchen",
+                                "Tab\there\x7f", "back\\slash", "=1+1"};
+  int cases = 0;
+  for (const long first : starts) {
+    for (int trip = 0; trip < 60; ++trip) {
+      const long length = trip < 10 ? trip : 1 + static_cast<long>(random() % 4000);
+      const std::string start = reading(first), end = reading(first + length);
+      const std::string miles = tripDistance(start, end).miles;
+      for (const std::string& m : variants(miles)) {
+        const std::string place = places[cases++ % std::size(places)];
+        const ExportedRecord quick = exportRecord(testing::logRecord(place, "03-15-2024", start, end, m));
+        const ExportedRecord general =
+            exportRecord(testing::logRecord(place, "03-15-2O24", start, end, m));
+        SCOPED_TRACE(start + " " + end + " [" + m + "] " + place);
+        EXPECT_TRUE(quick.dated);
+        EXPECT_EQ(quick.destination(), general.destination());
+        EXPECT_EQ(quick.odometerStart(), general.odometerStart());
+        EXPECT_EQ(quick.odometerEnd(), general.odometerEnd());
+        EXPECT_EQ(quick.odometerStartIsNumber, general.odometerStartIsNumber);
+        EXPECT_EQ(quick.odometerEndIsNumber, general.odometerEndIsNumber);
+        EXPECT_EQ(quick.miles(), general.miles());
+        ASSERT_FALSE(general.problems.empty());
+        EXPECT_EQ(general.problems.front(), "date \"03-15-2O24\" is not a calendar date");
+        EXPECT_EQ(quick.problems,
+                  std::vector<std::string>(general.problems.begin() + 1, general.problems.end()));
+        const auto same = [](const ExportedRecord::Units& a, const ExportedRecord::Units& b) {
+          return a.known == b.known && (!a.known || a.units == b.units);
+        };
+        EXPECT_TRUE(same(quick.odometerStartUnits, general.odometerStartUnits));
+        EXPECT_TRUE(same(quick.odometerEndUnits, general.odometerEndUnits));
+        EXPECT_TRUE(same(quick.milesUnits, general.milesUnits));
+        EXPECT_EQ(quick.destinationMarks.comma, general.destinationMarks.comma);
+        EXPECT_EQ(quick.destinationMarks.quote, general.destinationMarks.quote);
+        EXPECT_EQ(quick.destinationMarks.backslash, general.destinationMarks.backslash);
+      }
+    }
+  }
+  EXPECT_GT(cases, 5000);
 }
 
 }  // namespace
