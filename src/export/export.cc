@@ -130,15 +130,18 @@ class ExportWriter {
   void finish() { block_.flush(); }
 
  private:
-  /// The record number's text, counted up from the row before when it follows that row's.
+  /// The record number's text. The text of the number after it is made ready at once, by
+  /// counting up its last digit where only that changes, so that the next row, most often that
+  /// number's, reads it well after it was written.
   char* putNumber(char* at, int64_t n) {
-    if (n == number_ + 1 && numberText_[numberSize_ - 1] != '9') {
-      ++numberText_[numberSize_ - 1];
-    } else {
+    if (n != nextNumber_) {
       numberSize_ = static_cast<size_t>(std::to_chars(numberText_, numberText_ + 24, n).ptr - numberText_);
     }
-    number_ = n;
-    return putField(at, {numberText_, numberSize_});
+    at = putField(at, {numberText_, numberSize_});
+    char& last = numberText_[numberSize_ - 1];
+    nextNumber_ = last != '9' ? n + 1 : -1;
+    ++last;
+    return at;
   }
 
   /// The destination as CSV, with the quotes and the apostrophe that what it holds asks for.
@@ -201,9 +204,9 @@ class ExportWriter {
 
   bool json_;
   bool raw_;
-  int64_t number_ = 0;  ///< the record number of the row before, and its text
-  char numberText_[24 + kCopySlack] = {'0'};
-  size_t numberSize_ = 1;
+  int64_t nextNumber_ = -1;  ///< the record number numberText_ holds, or -1 for none
+  char numberText_[24 + kCopySlack] = {};
+  size_t numberSize_ = 0;
   OutputBlock block_;
   std::vector<std::string> fileFields_;
   bool firstRowOut_ = false;

@@ -340,11 +340,12 @@ bool quickIsoDate(const char* field, char* iso) {
   if (month < 1 || month > 12 || year < 1 || day < 1 || (day > 28 && day > daysInMonth(month, year))) {
     return false;
   }
-  const uint64_t first = (digits >> 32) | uint64_t{'-'} << 32 | (digits & 0xFFFF) << 40 |
-                         uint64_t{'-'} << 56;
-  const uint64_t second = (digits >> 16) & 0xFFFF;
-  std::memcpy(iso, &first, sizeof first);
-  std::memcpy(iso + 8, &second, sizeof second);
+  // YYYY-MM- and DD, as one store of sixteen bytes.
+  typedef uint64_t TwoWords __attribute__((vector_size(16)));
+  const TwoWords text = {(digits >> 32) | uint64_t{'-'} << 32 | (digits & 0xFFFF) << 40 |
+                             uint64_t{'-'} << 56,
+                         (digits >> 16) & 0xFFFF};
+  std::memcpy(iso, &text, sizeof text);
   return true;
 }
 
@@ -506,10 +507,18 @@ char* putQuickReading(const char* field, const ExportedRecord::EntryReading& rea
 
 }  // namespace
 
+/// Where the quick way puts each text: the destination's slot holds its UTF-8 and a copy's
+/// slack, the others sixteen bytes and more.
+constexpr size_t kDateSlot = 34 * 3 + kCopySlack;
+constexpr size_t kStartSlot = kDateSlot + 16;
+constexpr size_t kEndSlot = kStartSlot + 16;
+constexpr size_t kMilesSlot = kEndSlot + 16;
+static_assert(kMilesSlot + 2 + 16 <= ExportedRecord::kRoom + kCopySlack);
+
 /// Writes an exported record's texts one after another, each marked where it ends.
 class ExportedRecordWriter {
  public:
-  explicit ExportedRecordWriter(ExportedRecord& r) : r_(r), at_(r.bytes_) { r_.at_[0] = 0; }
+  explicit ExportedRecordWriter(ExportedRecord& r) : r_(r), at_(r.bytes_) {}
 
   /// A hole in the file, or the rest of a partial record: empty texts, no date, and the
   /// number reader's 0 for every figure, whose distance is 0 too.
@@ -535,21 +544,23 @@ class ExportedRecordWriter {
     EntryMiles text;
     if (!entryMiles(miles, text)) return false;
 
-    char* at = r_.bytes_;
-    uint16_t* const ends = r_.at_ + 1;
+    // Each text in a slot of its own, written by one store of sixteen bytes where it can be:
+    // a writer that reads it soon after reads it whole from that store.
+    char* const bytes = r_.bytes_;
+    const auto slot = [&](ExportedRecord::Text t, size_t at, size_t size) {
+      r_.at_[t] = static_cast<uint16_t>(at);
+      r_.size_[t] = static_cast<uint16_t>(size);
+    };
     size_t length;
     if (printableDestination(record, length, r_.destinationMarks)) {
-      std::memcpy(at, record, 48);  // the 34 bytes of the destination and room to spare
-      at += length;
+      std::memcpy(bytes, record, 48);  // the 34 bytes of the destination and room to spare
     } else {
-      char* const start = at;
-      at = putText(recordField(record, kDestinationField), at);
-      r_.destinationMarks = marksOf({start, static_cast<size_t>(at - start)});
+      length = static_cast<size_t>(putText(recordField(record, kDestinationField), bytes) - bytes);
+      r_.destinationMarks = marksOf({bytes, length});
     }
-    ends[ExportedRecord::kDestination] = static_cast<uint16_t>(at - r_.bytes_);
-    if (!quickIsoDate(record + kDateField.offset, at)) return false;
-    at += 10;
-    ends[ExportedRecord::kDate] = static_cast<uint16_t>(at - r_.bytes_);
+    slot(ExportedRecord::kDestination, 0, length);
+    if (!quickIsoDate(record + kDateField.offset, bytes + kDateSlot)) return false;
+    slot(ExportedRecord::kDate, kDateSlot, 10);
     // The start, most often the end of the trip before, and the end.
     const char* const startField = record + kOdometer1Field.offset;
     const char* const endField = record + kOdometer2Field.offset;
@@ -557,10 +568,10 @@ class ExportedRecordWriter {
     if (!holdsReading(startField, start) && !quickEntryReading(startField, start)) return false;
     if (!quickEntryReading(endField, r_.lastEnd_)) return false;
     const ExportedRecord::EntryReading& end = r_.lastEnd_;
-    at = putQuickReading(startField, start, at);
-    ends[ExportedRecord::kStart] = static_cast<uint16_t>(at - r_.bytes_);
-    at = putQuickReading(endField, end, at);
-    ends[ExportedRecord::kEnd] = static_cast<uint16_t>(at - r_.bytes_);
+    slot(ExportedRecord::kStart, kStartSlot,
+         static_cast<size_t>(putQuickReading(startField, start, bytes + kStartSlot) - (bytes + kStartSlot)));
+    slot(ExportedRecord::kEnd, kEndSlot,
+         static_cast<size_t>(putQuickReading(endField, end, bytes + kEndSlot) - (bytes + kEndSlot)));
     const float readings[2] = {start.value, end.value};
 
     // The field is what formatMiles writes for the distance when it holds the distance's own
@@ -576,13 +587,14 @@ class ExportedRecordWriter {
       }
     }
     // The export writes the miles' own digits, with a zero before a leading point.
+    char* at = bytes + kMilesSlot;
     *at = '-';
     at += text.negative ? 1 : 0;
     *at = '0';
     at += miles[1] == '.' ? 1 : 0;
     std::memcpy(at, miles + 1, 16);
     at += text.characters;
-    ends[ExportedRecord::kMiles] = static_cast<uint16_t>(at - r_.bytes_);
+    slot(ExportedRecord::kMiles, kMilesSlot, static_cast<size_t>(at - (bytes + kMilesSlot)));
     r_.dated = r_.odometerStartIsNumber = r_.odometerEndIsNumber = true;
     // Tenths, and the miles' digits behind their point.
     constexpr __int128 kTenth = 100'000'000'000;
@@ -657,10 +669,16 @@ class ExportedRecordWriter {
   }
 
  private:
-  void end(ExportedRecord::Text t) { r_.at_[t + 1] = static_cast<uint16_t>(at_ - r_.bytes_); }
+  void end(ExportedRecord::Text t) {
+    const auto at = static_cast<uint16_t>(at_ - r_.bytes_);
+    r_.at_[t] = textStart_;
+    r_.size_[t] = static_cast<uint16_t>(at - textStart_);
+    textStart_ = at;
+  }
 
   ExportedRecord& r_;
   char* at_;
+  uint16_t textStart_ = 0;  ///< where the text being written starts
 };
 
 namespace {

@@ -65,11 +65,10 @@ class ExportedRecord {
  private:
   friend class ExportedRecordWriter;
   enum Text { kDestination, kDate, kStart, kEnd, kMiles, kTexts };
-  std::string_view text(Text t) const {
-    return {bytes_ + at_[t], static_cast<size_t>(at_[t + 1] - at_[t])};
-  }
-  char bytes_[kRoom + 16] = {};   ///< and room for a copy to go past the last text
-  uint16_t at_[kTexts + 1] = {};  ///< where each text starts; the last one's end after it
+  std::string_view text(Text t) const { return {bytes_ + at_[t], size_[t]}; }
+  char bytes_[kRoom + 16] = {};  ///< and room for a copy to go past the last text
+  uint16_t at_[kTexts] = {};     ///< where each text starts
+  uint16_t size_[kTexts] = {};
 
   /// The end of the trip before, as the quick way read it: most often the
   /// start of the next trip.
