@@ -321,30 +321,47 @@ ExportedRecord::TextMarks marksOf(std::string_view text) {
   return {comma != 0, quote != 0, backslash != 0};
 }
 
-/// A date field of MM-DD-YYYY that is a calendar date, as YYYY-MM-DD at iso
-/// (which has room for 16 bytes). False for any other field.
+/// Whether a record's date and readings have the shapes the entry writes: MM-DD-YYYY, and
+/// eight digits, a point and one; sixteen bytes at a time, each held to its lowest and highest
+/// character.
+bool entryShapes(const char* record) {
+  static_assert(kDateField.offset == 34 && kOdometer1Field.offset == 44 &&
+                kOdometer2Field.offset == 54 && kMilesField.offset == 64);
+  // Bytes 34 to 49: the date and the start's first six; 48 to 63: the rest of the readings.
+  constexpr Sixteen kLowest[2] = {
+      {'0', '0', '-', '0', '0', '-', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'},
+      {'0', '0', '0', '0', '.', '0', '0', '0', '0', '0', '0', '0', '0', '0', '.', '0'}};
+  constexpr Sixteen kHighest[2] = {
+      {'9', '9', '-', '9', '9', '-', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9'},
+      {'9', '9', '9', '9', '.', '9', '9', '9', '9', '9', '9', '9', '9', '9', '.', '9'}};
+  const Sixteen first = sixteenAt(record + 34), second = sixteenAt(record + 48);
+  const Sixteen outside = (first < kLowest[0]) | (first > kHighest[0]) | (second < kLowest[1]) |
+                          (second > kHighest[1]);
+  return !anyOf(outside);
+}
+
+/// A date field of the shape MM-DD-YYYY that is a calendar date (years 0001 to 9999, Gregorian
+/// leap years), as YYYY-MM-DD at iso, which has room for 16 bytes. False for any other date.
 bool quickIsoDate(const char* field, char* iso) {
   const uint64_t w = eightBytes(field);  // M M - D D - Y Y, the first byte lowest
-  constexpr uint64_t kDashes = uint64_t{0xFF} << 16 | uint64_t{0xFF} << 40;
-  if ((w & kDashes) != (uint64_t{'-'} << 16 | uint64_t{'-'} << 40)) return false;
-  uint16_t lastTwo;
-  std::memcpy(&lastTwo, field + 8, sizeof lastTwo);
-  // M M D D Y Y Y Y
-  const uint64_t digits =
-      (w & 0xFFFF) | ((w >> 24) & 0xFFFF) << 16 | (w >> 48) << 32 | uint64_t{lastTwo} << 48;
-  if (!digitsWord(digits)) return false;
-  const uint32_t value = digitsValue(digits);
-  const int month = static_cast<int>(value / 1000000);
-  const int day = static_cast<int>(value / 10000 % 100);
-  const int year = static_cast<int>(value % 10000);
-  if (month < 1 || month > 12 || year < 1 || day < 1 || (day > 28 && day > daysInMonth(month, year))) {
+  const auto digit = [&](int i) { return static_cast<int>(field[i] - '0'); };
+  const int month = digit(0) * 10 + digit(1);
+  const int day = digit(3) * 10 + digit(4);
+  uint32_t year;
+  std::memcpy(&year, field + 6, sizeof year);
+  constexpr uint32_t kYearZero = 0x30303030;  // "0000"
+  if (month < 1 || month > 12 || day < 1 || year == kYearZero) return false;
+  if (day > 28 &&
+      day > daysInMonth(month, digit(6) * 1000 + digit(7) * 100 + digit(8) * 10 + digit(9))) {
     return false;
   }
   // YYYY-MM- and DD, as one store of sixteen bytes.
+  uint16_t lastTwo;
+  std::memcpy(&lastTwo, field + 8, sizeof lastTwo);
   typedef uint64_t TwoWords __attribute__((vector_size(16)));
-  const TwoWords text = {(digits >> 32) | uint64_t{'-'} << 32 | (digits & 0xFFFF) << 40 |
-                             uint64_t{'-'} << 56,
-                         (digits >> 16) & 0xFFFF};
+  const TwoWords text = {(w >> 48) | uint64_t{lastTwo} << 16 | uint64_t{'-'} << 32 |
+                             (w & 0xFFFF) << 40 | uint64_t{'-'} << 56,
+                         (w >> 24) & 0xFFFF};
   std::memcpy(iso, &text, sizeof text);
   return true;
 }
@@ -475,11 +492,9 @@ bool entryMiles(const char* field, EntryMiles& m) {
   return true;
 }
 
-/// A reading of eight digits, a point and one, as the entry writes it, into
-/// reading; false for any other field.
-bool quickEntryReading(const char* field, ExportedRecord::EntryReading& reading) {
+/// A reading of eight digits, a point and one, as the entry writes it, into reading.
+void entryReading(const char* field, ExportedRecord::EntryReading& reading) {
   const uint64_t w = eightBytes(field);
-  if (field[8] != '.' || !isDigit(field[9]) || !digitsWord(w)) return false;
   const uint32_t whole = digitsValue(w) * 10 + static_cast<uint32_t>(field[9] - '0');
   reading.firstEight = w;
   std::memcpy(&reading.lastTwo, field + 8, sizeof reading.lastTwo);
@@ -488,6 +503,12 @@ bool quickEntryReading(const char* field, ExportedRecord::EntryReading& reading)
   // The leading zeros go, but one stays before the point.
   const uint64_t nonzero = ((w - kOnes * '0') + kOnes * 0x7F) & kHighBits;
   reading.zeros = nonzero == 0 ? 7 : __builtin_ctzll(nonzero) / 8;
+}
+
+/// A reading of that shape or of any other; false for any other.
+bool quickEntryReading(const char* field, ExportedRecord::EntryReading& reading) {
+  if (field[8] != '.' || !isDigit(field[9]) || !digitsWord(eightBytes(field))) return false;
+  entryReading(field, reading);
   return true;
 }
 
@@ -559,14 +580,16 @@ class ExportedRecordWriter {
       r_.destinationMarks = marksOf({bytes, length});
     }
     slot(ExportedRecord::kDestination, 0, length);
-    if (!quickIsoDate(record + kDateField.offset, bytes + kDateSlot)) return false;
+    if (!entryShapes(record) || !quickIsoDate(record + kDateField.offset, bytes + kDateSlot)) {
+      return false;
+    }
     slot(ExportedRecord::kDate, kDateSlot, 10);
     // The start, most often the end of the trip before, and the end.
     const char* const startField = record + kOdometer1Field.offset;
     const char* const endField = record + kOdometer2Field.offset;
     ExportedRecord::EntryReading start = r_.lastEnd_;
-    if (!holdsReading(startField, start) && !quickEntryReading(startField, start)) return false;
-    if (!quickEntryReading(endField, r_.lastEnd_)) return false;
+    if (!holdsReading(startField, start)) entryReading(startField, start);
+    entryReading(endField, r_.lastEnd_);
     const ExportedRecord::EntryReading& end = r_.lastEnd_;
     slot(ExportedRecord::kStart, kStartSlot,
          static_cast<size_t>(putQuickReading(startField, start, bytes + kStartSlot) - (bytes + kStartSlot)));

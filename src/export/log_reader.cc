@@ -133,29 +133,22 @@ void ProblemLines::flush() {
   lines_.clear();
 }
 
-void readLogs(const std::vector<std::string>& names, bool missingSkipped, ProblemLines& problems,
-              const std::function<bool(size_t name, const ExportedRecord& r)>& row) {
-  LogReader reader;
-  ExportedRecord r;
-  for (size_t i = 0; i < names.size(); ++i) {
-    const std::string shown = shownName(names[i]);
-    if (const int error = reader.open(names[i])) {
-      if (error != ENOENT || !missingSkipped) problems.unreadable(shown, fileFailure(error));
-      continue;
-    }
-    r.number = 0;
-    while (reader.next(r)) {
-      const bool goOn = row(i, r);
-      problems.recordProblems(shown, r);
-      if (!goOn) return;
-    }
-    if (const int error = reader.readError()) {
-      const int64_t from = r.number + 1;
-      problems.unreadable(shown, fileFailure(error) + "; records " + withThousands(from) + " to " +
-                                     withThousands(reader.records()) + " were not read");
-    }
-    reader.close();
+bool openLog(LogReader& reader, const std::string& name, const std::string& shown,
+             bool missingSkipped, ProblemLines& problems) {
+  if (const int error = reader.open(name)) {
+    if (error != ENOENT || !missingSkipped) problems.unreadable(shown, fileFailure(error));
+    return false;
   }
+  return true;
+}
+
+void closeLog(LogReader& reader, const std::string& shown, int64_t lastRead,
+              ProblemLines& problems) {
+  if (const int error = reader.readError()) {
+    problems.unreadable(shown, fileFailure(error) + "; records " + withThousands(lastRead + 1) +
+                                   " to " + withThousands(reader.records()) + " were not read");
+  }
+  reader.close();
 }
 
 }  // namespace trek

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/utf8.h"
 #include "export/exported_record.h"
 #include "store/log_record.h"
 #include "store/record_files.h"
@@ -94,13 +94,37 @@ class ProblemLines {
   int status_ = 0;
 };
 
-/// Reads each named log in turn, handing every record to row with the index
-/// of its name, and lists every problem on problems; a log that cannot be
-/// read, or cannot be read to its end, is said once and the next one goes
-/// on. A name with no file is left out without a word when missingSkipped
-/// (the logs a folder may have), and said otherwise. A row that returns false
-/// ends the reading there (an output that can take no more).
+/// Opens a log for readLogs: false, said on problems unless it is missing and
+/// missingSkipped, when it cannot be read.
+bool openLog(LogReader& reader, const std::string& name, const std::string& shown,
+             bool missingSkipped, ProblemLines& problems);
+/// Closes a log readLogs read to lastRead, saying on problems when the rest could not be read.
+void closeLog(LogReader& reader, const std::string& shown, int64_t lastRead,
+              ProblemLines& problems);
+
+/// Reads each named log in turn, handing every record to row (called as
+/// row(size_t name, const ExportedRecord& r)) with the index of its name, and
+/// lists every problem on problems; a log that cannot be read, or cannot be
+/// read to its end, is said once and the next one goes on. A name with no file
+/// is left out without a word when missingSkipped (the logs a folder may
+/// have), and said otherwise. A row that returns false ends the reading there
+/// (an output that can take no more).
+template <typename Row>
 void readLogs(const std::vector<std::string>& names, bool missingSkipped, ProblemLines& problems,
-              const std::function<bool(size_t name, const ExportedRecord& r)>& row);
+              Row&& row) {
+  LogReader reader;
+  ExportedRecord r;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string shown = shownName(names[i]);
+    if (!openLog(reader, names[i], shown, missingSkipped, problems)) continue;
+    r.number = 0;
+    while (reader.next(r)) {
+      const bool goOn = row(i, r);
+      problems.recordProblems(shown, r);
+      if (!goOn) return;
+    }
+    closeLog(reader, shown, r.number, problems);
+  }
+}
 
 }  // namespace trek
