@@ -73,8 +73,8 @@ void ShareWalk::add(std::string_view file, int64_t record, const ExportedRecord&
   const auto reading = [](std::string_view text, const ExportedRecord::Units& u) {
     return Reading{text, u.known, u.units};
   };
-  add(file, record, r.odometerStartIsNumber, reading(r.odometerStart(), r.odometerStartUnits),
-      r.odometerEndIsNumber, reading(r.odometerEnd(), r.odometerEndUnits));
+  add(file, record, r.odometerStartIsNumber, reading(r.odometerStart(), r.odometerStartUnits()),
+      r.odometerEndIsNumber, reading(r.odometerEnd(), r.odometerEndUnits()));
 }
 
 void ShareWalk::cannot(std::string why) { whyNot_ = std::move(why); }

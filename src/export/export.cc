@@ -153,7 +153,7 @@ class ExportWriter {
   }
 
   char* csvRow(char* at, std::string_view file, const ExportedRecord& r) {
-    at = put(at, file);
+    at = copyText(at, file);
     *at++ = ',';
     at = putNumber(at, r.number);
     *at++ = ',';
@@ -173,7 +173,7 @@ class ExportWriter {
 
   char* jsonRow(char* at, std::string_view file, const ExportedRecord& r) {
     at = put(at, "{\"file\":");
-    at = put(at, file);
+    at = copyText(at, file);
     at = put(at, ",\"record\":");
     at = putNumber(at, r.number);
     at = put(at, ",\"date\":");
@@ -185,13 +185,12 @@ class ExportWriter {
       at = putJsonString(at, r.date());
     }
     at = put(at, ",\"destination\":");
-    if (!r.destinationMarks.quote && !r.destinationMarks.backslash) {
-      *at++ = '"';
-      at = putField(at, r.destination());
-      *at++ = '"';
-    } else {
-      at = putJsonString(at, r.destination());
-    }
+    // A destination is UTF-8 without control codes: only its quotes and backslashes want escapes.
+    *at++ = '"';
+    at = r.destinationMarks.quote || r.destinationMarks.backslash
+             ? putJsonEscapedQuotes(at, r.destination())
+             : putField(at, r.destination());
+    *at++ = '"';
     at = put(at, ",\"odometer_start\":");
     at = r.odometerStartIsNumber ? putField(at, r.odometerStart())
                                  : putJsonString(at, r.odometerStart());

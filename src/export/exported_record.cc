@@ -539,7 +539,7 @@ static_assert(kMilesSlot + 2 + 16 <= ExportedRecord::kRoom + kCopySlack);
 /// Writes an exported record's texts one after another, each marked where it ends.
 class ExportedRecordWriter {
  public:
-  explicit ExportedRecordWriter(ExportedRecord& r) : r_(r), at_(r.bytes_) {}
+  explicit ExportedRecordWriter(ExportedRecord& r) : r_(r), at_(r.bytes_) { r_.quick_ = false; }
 
   /// A hole in the file, or the rest of a partial record: empty texts, no date, and the
   /// number reader's 0 for every figure, whose distance is 0 too.
@@ -619,28 +619,13 @@ class ExportedRecordWriter {
     at += text.characters;
     slot(ExportedRecord::kMiles, kMilesSlot, static_cast<size_t>(at - (bytes + kMilesSlot)));
     r_.dated = r_.odometerStartIsNumber = r_.odometerEndIsNumber = true;
-    // Tenths, and the miles' digits behind their point.
-    constexpr __int128 kTenth = 100'000'000'000;
-    r_.odometerStartUnits = {true, start.tenths * kTenth};
-    r_.odometerEndUnits = {true, end.tenths * kTenth};
-    static constexpr int64_t kPlaceUnits[] = {1'000'000'000'000, 100'000'000'000, 10'000'000'000,
-                                              1'000'000'000,     100'000'000,     10'000'000,
-                                              1'000'000,         100'000,         10'000};
-    const __int128 milesUnits = static_cast<__int128>(text.whole) * kPlaceUnits[text.places];
-    r_.milesUnits = {true, text.negative ? -milesUnits : milesUnits};
+    r_.quick_ = true;
+    r_.tenths_[0] = start.tenths;
+    r_.tenths_[1] = end.tenths;
+    r_.milesWhole_ = text.whole;
+    r_.milesPlaces_ = text.places;
+    r_.milesNegative_ = text.negative;
     return true;
-  }
-
-  /// The figures of a record the general way has written, from their texts.
-  void units() {
-    const auto of = [](bool there, std::string_view text) {
-      ExportedRecord::Units u;
-      u.known = there && decimalUnits(text, u.units);
-      return u;
-    };
-    r_.odometerStartUnits = of(r_.odometerStartIsNumber, r_.odometerStart());
-    r_.odometerEndUnits = of(r_.odometerEndIsNumber, r_.odometerEnd());
-    r_.milesUnits = of(!r_.miles().empty(), r_.miles());
   }
 
   /// The destination, and the date as YYYY-MM-DD or, when it is none, as its text.
@@ -775,8 +760,15 @@ void exportRecord(const char* record, int present, ExportedRecord& r) {
   }
   ExportedRecordWriter out(r);
   generalRecord(record, out, r);
-  out.units();
 }
+
+ExportedRecord::Units ExportedRecord::textUnits(Text t) const {
+  Units u;
+  const bool number = t == kStart ? odometerStartIsNumber : t == kEnd ? odometerEndIsNumber : true;
+  u.known = number && !text(t).empty() && decimalUnits(text(t), u.units);
+  return u;
+}
+
 
 ExportedRecord exportRecord(std::string_view bytes) {
   char record[kRecordBytes + kCopySlack] = {};

@@ -35,9 +35,18 @@ class ExportedRecord {
     bool known = false;
     __int128 units = 0;
   };
-  Units odometerStartUnits;  ///< of a reading that is a number
-  Units odometerEndUnits;
-  Units milesUnits;  ///< of the miles when they could be read
+  /// Of a reading that is a number.
+  Units odometerStartUnits() const { return quick_ ? tenthUnits(tenths_[0]) : textUnits(kStart); }
+  Units odometerEndUnits() const { return quick_ ? tenthUnits(tenths_[1]) : textUnits(kEnd); }
+  /// Of the miles when they could be read.
+  Units milesUnits() const {
+    if (!quick_) return textUnits(kMiles);
+    static constexpr int64_t kPlaceUnits[] = {1'000'000'000'000, 100'000'000'000, 10'000'000'000,
+                                              1'000'000'000,     100'000'000,     10'000'000,
+                                              1'000'000,         100'000,         10'000};
+    const __int128 units = static_cast<__int128>(milesWhole_) * kPlaceUnits[milesPlaces_];
+    return {true, milesNegative_ ? -units : units};
+  }
 
   /// A reading of the shape the entry writes, eight digits, a point and one,
   /// as its field holds it and as it reads.
@@ -66,6 +75,17 @@ class ExportedRecord {
   friend class ExportedRecordWriter;
   enum Text { kDestination, kDate, kStart, kEnd, kMiles, kTexts };
   std::string_view text(Text t) const { return {bytes_ + at_[t], size_[t]}; }
+  static Units tenthUnits(int64_t tenths) { return {true, tenths * __int128{100'000'000'000}}; }
+  /// The units of a text, for a record the general way has read.
+  Units textUnits(Text t) const;
+
+  /// The record was read the quick way, its figures these: the readings in tenths, the miles
+  /// as whole x 10^-places.
+  bool quick_ = false;
+  int64_t tenths_[2] = {};
+  uint32_t milesWhole_ = 0;
+  int milesPlaces_ = 0;
+  bool milesNegative_ = false;
   char bytes_[kRoom + 16] = {};  ///< and room for a copy to go past the last text
   uint16_t at_[kTexts] = {};     ///< where each text starts
   uint16_t size_[kTexts] = {};

@@ -188,9 +188,9 @@ TEST(ExportedRecord, RecordsAsTheEntryWritesThemReadAsAnyOther) {
         const auto same = [](const ExportedRecord::Units& a, const ExportedRecord::Units& b) {
           return a.known == b.known && (!a.known || a.units == b.units);
         };
-        EXPECT_TRUE(same(quick.odometerStartUnits, general.odometerStartUnits));
-        EXPECT_TRUE(same(quick.odometerEndUnits, general.odometerEndUnits));
-        EXPECT_TRUE(same(quick.milesUnits, general.milesUnits));
+        EXPECT_TRUE(same(quick.odometerStartUnits(), general.odometerStartUnits()));
+        EXPECT_TRUE(same(quick.odometerEndUnits(), general.odometerEndUnits()));
+        EXPECT_TRUE(same(quick.milesUnits(), general.milesUnits()));
         EXPECT_EQ(quick.destinationMarks.comma, general.destinationMarks.comma);
         EXPECT_EQ(quick.destinationMarks.quote, general.destinationMarks.quote);
         EXPECT_EQ(quick.destinationMarks.backslash, general.destinationMarks.backslash);

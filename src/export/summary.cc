@@ -282,8 +282,8 @@ class TripGroups {
     for (Group* g : groups) ++g->trips;
     // A distance that cannot be read adds nothing, as in the printed report.
     if (r.miles().empty()) return;
-    if (r.milesUnits.known) {
-      for (Group* g : groups) g->miles.addUnits(r.milesUnits.units);
+    if (const ExportedRecord::Units miles = r.milesUnits(); miles.known) {
+      for (Group* g : groups) g->miles.addUnits(miles.units);
       return;
     }
     Decimal miles;

@@ -126,6 +126,14 @@ char* putCsvTextField(char* out, std::string_view text, bool raw) {
   return putCsvField(out, text);
 }
 
+char* putJsonEscapedQuotes(char* out, std::string_view text) {
+  for (const char c : text) {
+    if (c == '"' || c == '\\') *out++ = '\\';
+    *out++ = c;
+  }
+  return out;
+}
+
 char* putJsonString(char* out, std::string_view text) {
   *out++ = '"';
   if (plainJson(text)) {

@@ -41,5 +41,8 @@ char* putCsvField(char* out, std::string_view text);
 char* putCsvQuoted(char* out, std::string_view text, bool apostrophe, bool hasQuotes);
 char* putCsvTextField(char* out, std::string_view text, bool raw);
 char* putJsonString(char* out, std::string_view text);
+/// The inside of the JSON string of UTF-8 text without control codes: its
+/// quotes and backslashes escaped, all else as it is; room as jsonRoom.
+char* putJsonEscapedQuotes(char* out, std::string_view text);
 
 }  // namespace trek
