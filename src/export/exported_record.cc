@@ -105,6 +105,20 @@ size_t withoutTrailingBlanks(std::string_view text) {
 
 /// The exported text of a field at out, which has room for three bytes a
 /// byte of it; returns its end.
+/// The glyphs of a text that ends in none of blanks, control codes and 127, at out (room for
+/// three bytes a byte of it): code-page-437 characters 128 to 255 as UTF-8, control codes as
+/// blanks, when controls says it may have any. Returns the end.
+char* putGlyphs(std::string_view text, bool controls, char* out) {
+  char* const end = putCp437AsUtf8(text, out);
+  if (!controls) return end;
+  // The glyphs' UTF-8 bytes are all 128 and above: codes below 32 and 127 are the field's own.
+  for (char* p = out; p != end; ++p) {
+    const auto code = static_cast<unsigned char>(*p);
+    if (code < 32 || code == 127) *p = ' ';
+  }
+  return end;
+}
+
 char* putText(std::string_view field, char* out) {
   if (printable(field)) return copyShort(out, field.data(), withoutTrailingBlanks(field));
   // Blanks, control codes and 127 at the end would all be trailing blanks: they go first.
@@ -115,14 +129,7 @@ char* putText(std::string_view field, char* out) {
   size_t n = withoutTrailingBlanks(field);
   while (n > 0 && blankOrControl(field[n - 1])) --n;
   field = field.substr(0, n);
-  char* const end = putCp437AsUtf8(field, out);
-  if (!holdsControlCode(field)) return end;
-  // The glyphs' UTF-8 bytes are all 128 and above: codes below 32 and 127 are the field's own.
-  for (char* p = out; p != end; ++p) {
-    const auto code = static_cast<unsigned char>(*p);
-    if (code < 32 || code == 127) *p = ' ';
-  }
-  return end;
+  return putGlyphs(field, holdsControlCode(field), out);
 }
 
 /// The exported reading of a field at out (room as putText); number says
@@ -255,11 +262,18 @@ Sixteen sixteenAt(const char* p) {
   return v;
 }
 
+/// One bit for each byte of a comparison, the first byte's lowest.
+uint32_t bitsOf(Sixteen m);
+
 /// Whether a comparison holds in any of its bytes.
 bool anyOf(Sixteen m) {
+#if defined(__SSE2__)
+  return bitsOf(m) != 0;
+#else
   uint64_t halves[2];
   std::memcpy(halves, &m, sizeof halves);
   return (halves[0] | halves[1]) != 0;
+#endif
 }
 
 /// One bit for each byte of a comparison, the first byte's lowest.
@@ -278,9 +292,16 @@ uint32_t bitsOf(Sixteen m) {
 #endif
 }
 
-/// The destination of a record when it is all printable ASCII, codes 32 to
-/// 126: its length without trailing blanks, and its marks. False for any other.
-bool printableDestination(const char* record, size_t& length, ExportedRecord::TextMarks& marks) {
+/// A record's destination as sixteen bytes at a time make it out.
+struct DestinationScan {
+  bool printable;  ///< all printable ASCII, codes 32 to 126
+  bool controls;   ///< some codes below 32 or 127
+  /// Without the blanks, control codes and 127 at its end, which would all be trailing blanks.
+  size_t length;
+  ExportedRecord::TextMarks marks;  ///< a code-page-437 glyph is none of them
+};
+
+DestinationScan scanDestination(const char* record) {
   static_assert(kDestinationField.offset == 0 && kDestinationField.width == 34);
   // Bytes 0 to 15, 16 to 31, and 18 to 33, whose last two are the destination's last.
   const Sixteen v[3] = {sixteenAt(record), sixteenAt(record + 16), sixteenAt(record + 18)};
@@ -291,12 +312,21 @@ bool printableDestination(const char* record, size_t& length, ExportedRecord::Te
     quote |= x == '"';
     backslash |= x == '\\';
   }
-  if (anyOf(unprintable)) return false;
-  const uint64_t nonBlank = bitsOf(v[0] != ' ') | uint64_t{bitsOf(v[1] != ' ')} << 16 |
-                            uint64_t{bitsOf(v[2] != ' ') >> 14} << 32;
-  length = nonBlank == 0 ? 0 : static_cast<size_t>(64 - __builtin_clzll(nonBlank));
-  marks = {anyOf(comma), anyOf(quote), anyOf(backslash)};
-  return true;
+  DestinationScan d;
+  d.marks = {anyOf(comma), anyOf(quote), anyOf(backslash)};
+  d.printable = !anyOf(unprintable);
+  // The characters of the text, one bit each: all but blanks, control codes and 127.
+  const auto text = [&](Sixteen x) {
+    return bitsOf(d.printable ? x != ' ' : ((x > 32) & (x != 127)) | (x < 0));
+  };
+  const uint64_t texts =
+      text(v[0]) | uint64_t{text(v[1])} << 16 | uint64_t{text(v[2]) >> 14} << 32;
+  d.length = texts == 0 ? 0 : static_cast<size_t>(64 - __builtin_clzll(texts));
+  d.controls = false;
+  if (!d.printable) {
+    for (const Sixteen& x : v) d.controls = d.controls || anyOf(((x >= 0) & (x < 32)) | (x == 127));
+  }
+  return d;
 }
 
 /// The marks of a text, eight bytes at a time, the last eight overlapping the ones before.
@@ -395,6 +425,13 @@ float smallDecimalValue(uint32_t whole, int places) {
   return static_cast<float>(product);
 }
 
+/// The whole number the first n of eight digit bytes make, first byte first.
+uint32_t firstDigitsValue(uint64_t digits, int n) {
+  const int shift = 8 * (8 - n);
+  const uint64_t zeros = shift == 0 ? 0 : (kOnes * '0') & ((uint64_t{1} << shift) - 1);
+  return digitsValue(shift == 0 ? digits : (digits << shift) | zeros);
+}
+
 /// A miles field as formatMiles writes plain notation, as the quick way reads it.
 struct EntryMiles {
   uint32_t whole = 0;  ///< the digits, the point left out
@@ -402,7 +439,16 @@ struct EntryMiles {
   int characters = 0;  ///< of the number, the point included, the sign left out
   bool negative = false;
   float value = 0.0f;   ///< the nearest 32-bit value, as the number reader gives it
-  MilesDigits digits;  ///< the seven digits formatMiles writes for value
+  /// The seven digits formatMiles writes for value, but for the digits themselves: those are
+  /// the first digitsUsed of the eight digit bytes, up to the last that is not 0.
+  MilesDigits digits;
+  uint64_t digitBytes = 0;
+  int digitsUsed = 0;
+  MilesDigits allDigits() const {
+    MilesDigits d = digits;
+    d.digits = firstDigitsValue(digitBytes, digitsUsed);
+    return d;
+  }
 };
 
 /// 10^k as a double for k from -14 to 7: exact from 0 up, the nearest double below 0.
@@ -459,14 +505,7 @@ bool entryMiles(const char* field, EntryMiles& m) {
   // decimal or above, below 10,000,000.
   const int power = significant + trailing - places;
   if (significant > 7 || power < -6 || power > 7 || power - significant < -7) return false;
-  // Eight digits with zeros before them: the whole number, and the one of its significant
-  // digits.
-  const auto value = [&](int n) {
-    const int shift = 8 * (8 - n);
-    const uint64_t zeros = shift == 0 ? 0 : (kOnes * '0') & ((uint64_t{1} << shift) - 1);
-    return digitsValue(shift == 0 ? digits : (digits << shift) | zeros);
-  };
-  const uint32_t whole = value(count);
+  const uint32_t whole = firstDigitsValue(digits, count);
   const float magnitude = smallDecimalValue(whole, places);
   // The value has the text's power, and lies within half its own ulp of the text, the ulp
   // below 10^(power - 7) by a margin. Its exact value V at seven digits before the point is
@@ -485,7 +524,8 @@ bool entryMiles(const char* field, EntryMiles& m) {
   m.characters = last;
   m.negative = field[0] == '-';
   m.value = m.negative ? -magnitude : magnitude;
-  m.digits.digits = value(count - trailing);
+  m.digitBytes = digits;
+  m.digitsUsed = count - trailing;
   m.digits.count = significant;
   m.digits.power = power;
   m.digits.negative = m.negative;
@@ -572,13 +612,15 @@ class ExportedRecordWriter {
       r_.at_[t] = static_cast<uint16_t>(at);
       r_.size_[t] = static_cast<uint16_t>(size);
     };
-    size_t length;
-    if (printableDestination(record, length, r_.destinationMarks)) {
+    const DestinationScan destination = scanDestination(record);
+    size_t length = destination.length;
+    if (destination.printable) {
       std::memcpy(bytes, record, 48);  // the 34 bytes of the destination and room to spare
     } else {
-      length = static_cast<size_t>(putText(recordField(record, kDestinationField), bytes) - bytes);
-      r_.destinationMarks = marksOf({bytes, length});
+      length = static_cast<size_t>(
+          putGlyphs(std::string_view(record, length), destination.controls, bytes) - bytes);
     }
+    r_.destinationMarks = destination.marks;
     slot(ExportedRecord::kDestination, 0, length);
     if (!entryShapes(record) || !quickIsoDate(record + kDateField.offset, bytes + kDateSlot)) {
       return false;
@@ -602,7 +644,7 @@ class ExportedRecordWriter {
     const float distance = distanceBetween(readings[0], readings[1]);
     if (std::memcmp(&distance, &text.value, sizeof distance) != 0) {
       MilesDigits own;
-      const MilesDigits& digits = text.digits;
+      const MilesDigits digits = text.allDigits();
       if (!quickMilesDigits(distance, own) || own.digits != digits.digits ||
           own.count != digits.count || own.power != digits.power ||
           own.negative != digits.negative) {
