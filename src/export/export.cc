@@ -95,6 +95,13 @@ char* put(char* at, std::string_view text) {
 /// A text of an exported record, which has room past its texts for a short copy.
 char* putField(char* at, std::string_view text) { return copyShort(at, text.data(), text.size()); }
 
+/// A text of an exported record of at most 16 bytes: a calendar date or a reading that is a
+/// number, in one step.
+char* putShortField(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), 16);
+  return at + text.size();
+}
+
 /// The export's rows: CSV or JSON Lines.
 class ExportWriter {
  public:
@@ -157,14 +164,14 @@ class ExportWriter {
     *at++ = ',';
     at = putNumber(at, r.number);
     *at++ = ',';
-    at = r.dated ? putField(at, r.date()) : putCsvTextField(at, r.date(), raw_);
+    at = r.dated ? putShortField(at, r.date()) : putCsvTextField(at, r.date(), raw_);
     *at++ = ',';
     at = putCsvDestination(at, r);
     *at++ = ',';
-    at = r.odometerStartIsNumber ? putField(at, r.odometerStart())
+    at = r.odometerStartIsNumber ? putShortField(at, r.odometerStart())
                                  : putCsvTextField(at, r.odometerStart(), raw_);
     *at++ = ',';
-    at = r.odometerEndIsNumber ? putField(at, r.odometerEnd())
+    at = r.odometerEndIsNumber ? putShortField(at, r.odometerEnd())
                                : putCsvTextField(at, r.odometerEnd(), raw_);
     *at++ = ',';
     at = putField(at, r.miles());
@@ -179,7 +186,7 @@ class ExportWriter {
     at = put(at, ",\"date\":");
     if (r.dated) {
       *at++ = '"';
-      at = putField(at, r.date());
+      at = putShortField(at, r.date());
       *at++ = '"';
     } else {
       at = putJsonString(at, r.date());
@@ -192,10 +199,10 @@ class ExportWriter {
              : putField(at, r.destination());
     *at++ = '"';
     at = put(at, ",\"odometer_start\":");
-    at = r.odometerStartIsNumber ? putField(at, r.odometerStart())
+    at = r.odometerStartIsNumber ? putShortField(at, r.odometerStart())
                                  : putJsonString(at, r.odometerStart());
     at = put(at, ",\"odometer_end\":");
-    at = r.odometerEndIsNumber ? putField(at, r.odometerEnd()) : putJsonString(at, r.odometerEnd());
+    at = r.odometerEndIsNumber ? putShortField(at, r.odometerEnd()) : putJsonString(at, r.odometerEnd());
     at = put(at, ",\"miles\":");
     at = r.miles().empty() ? put(at, "null") : putField(at, r.miles());
     return put(at, "}\n");

@@ -533,7 +533,8 @@ bool entryMiles(const char* field, EntryMiles& m) {
 }
 
 /// A reading of eight digits, a point and one, as the entry writes it, into reading.
-void entryReading(const char* field, ExportedRecord::EntryReading& reading) {
+[[gnu::always_inline]] inline void entryReading(const char* field,
+                                               ExportedRecord::EntryReading& reading) {
   const uint64_t w = eightBytes(field);
   const uint32_t whole = digitsValue(w) * 10 + static_cast<uint32_t>(field[9] - '0');
   reading.firstEight = w;
@@ -599,7 +600,7 @@ class ExportedRecordWriter {
   /// miles formatMiles writes for the distance between them. Its texts come
   /// straight from its fields, with the checks the general way makes; false,
   /// for the general way to take it, when the record is of any other kind.
-  bool entryRecord(const char* record) {
+  [[gnu::always_inline]] bool entryRecord(const char* record) {
     // The miles first, so that their value is worked out while the other fields are.
     const char* const miles = record + kMilesField.offset;
     EntryMiles text;
