@@ -70,6 +70,7 @@ void ShareWalk::add(const ShareTrip& t) {
 }
 
 void ShareWalk::add(std::string_view file, int64_t record, const ExportedRecord& r) {
+  if (!whyNot_.empty()) return;  // the rest of the trips change nothing
   const auto reading = [](std::string_view text, const ExportedRecord::Units& u) {
     return Reading{text, u.known, u.units};
   };

@@ -109,18 +109,18 @@ class GroupsByText {
     std::memcpy(&w, p, n);
     return w;
   }
-  /// Eight bytes at a time, each mixed in by multiplications and a rotation, and the whole
+  /// Eight bytes at a time, each mixed in by a multiplication and a rotation, and the whole
   /// finished so that every bit of it reaches the low bits the slots are chosen by. The last
   /// bytes of a text are read as one word, overlapping the one before when the text is eight
   /// bytes or more, as two overlapping halves or single bytes when it is shorter.
   static uint64_t hashOf(std::string_view text) {
     const auto mix = [](uint64_t h, uint64_t w) {
-      h ^= w * 0x87C37B91114253D5u;
-      return ((h << 31) | (h >> 33)) * 0x4CF5AD432745937Fu;
+      h = (h ^ w) * 0x9E3779B97F4A7C15u;
+      return (h << 29) | (h >> 35);
     };
     const char* const p = text.data();
     const size_t n = text.size();
-    uint64_t h = 0x9E3779B97F4A7C15u ^ n;
+    uint64_t h = n;
     uint64_t last;
     if (n >= 8) {
       for (size_t i = 0; i + 8 < n; i += 8) h = mix(h, load(p + i, 8));
