@@ -111,6 +111,9 @@ class ExportWriter {
     // A file name's bytes that are not UTF-8 become U+FFFD, in CSV as in JSON.
     for (const std::string& name : files) {
       fileFields_.push_back(json_ ? jsonString(name) : csvTextField(validUtf8(name), raw_));
+      // What each row of the file starts with, up to its record number.
+      rowStarts_.push_back(json_ ? "{\"file\":" + fileFields_.back() + ",\"record\":"
+                                 : fileFields_.back() + ",");
     }
     if (!json_) {
       const std::string_view header =
@@ -124,7 +127,8 @@ class ExportWriter {
     const size_t texts = r.date().size() + r.destination().size() + r.odometerStart().size() +
                          r.odometerEnd().size();
     char* at = block_.room(fileFields_[file].size() + jsonRoom(texts) + r.miles().size() + 160);
-    at = json_ ? jsonRow(at, fileFields_[file], r) : csvRow(at, fileFields_[file], r);
+    at = copyText(at, rowStarts_[file]);
+    at = json_ ? jsonRow(at, r) : csvRow(at, r);
     block_.done(at);
     // The first row goes out at once, whatever follows it.
     if (!firstRowOut_) {
@@ -159,9 +163,7 @@ class ExportWriter {
     return putCsvQuoted(at, r.destination(), apostrophe, a.quote);
   }
 
-  char* csvRow(char* at, std::string_view file, const ExportedRecord& r) {
-    at = copyText(at, file);
-    *at++ = ',';
+  char* csvRow(char* at, const ExportedRecord& r) {
     at = putNumber(at, r.number);
     *at++ = ',';
     at = r.dated ? putShortField(at, r.date()) : putCsvTextField(at, r.date(), raw_);
@@ -178,27 +180,22 @@ class ExportWriter {
     return put(at, "\r\n");
   }
 
-  char* jsonRow(char* at, std::string_view file, const ExportedRecord& r) {
-    at = put(at, "{\"file\":");
-    at = copyText(at, file);
-    at = put(at, ",\"record\":");
+  char* jsonRow(char* at, const ExportedRecord& r) {
     at = putNumber(at, r.number);
-    at = put(at, ",\"date\":");
     if (r.dated) {
-      *at++ = '"';
+      at = put(at, ",\"date\":\"");
       at = putShortField(at, r.date());
-      *at++ = '"';
+      at = put(at, "\",\"destination\":\"");
     } else {
+      at = put(at, ",\"date\":");
       at = putJsonString(at, r.date());
+      at = put(at, ",\"destination\":\"");
     }
-    at = put(at, ",\"destination\":");
     // A destination is UTF-8 without control codes: only its quotes and backslashes want escapes.
-    *at++ = '"';
     at = r.destinationMarks.quote || r.destinationMarks.backslash
              ? putJsonEscapedQuotes(at, r.destination())
              : putField(at, r.destination());
-    *at++ = '"';
-    at = put(at, ",\"odometer_start\":");
+    at = put(at, "\",\"odometer_start\":");
     at = r.odometerStartIsNumber ? putShortField(at, r.odometerStart())
                                  : putJsonString(at, r.odometerStart());
     at = put(at, ",\"odometer_end\":");
@@ -215,6 +212,7 @@ class ExportWriter {
   size_t numberSize_ = 0;
   OutputBlock block_;
   std::vector<std::string> fileFields_;
+  std::vector<std::string> rowStarts_;
   bool firstRowOut_ = false;
 };
 
