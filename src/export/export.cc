@@ -49,8 +49,9 @@ const char* const kExportHelp =
 
 namespace {
 
-/// Output gathered before it is written: about as much as a pipe holds.
-constexpr size_t kOutputBlock = 64 * 1024;
+/// Output gathered before it is written: a quarter of the pipe the program asks for, so that a
+/// reader of the pipe on the same processor is woken a few times, not every few hundred rows.
+constexpr size_t kOutputBlock = 256 * 1024;
 
 /// The output of a subcommand, written a block at a time.
 class OutputBlock {
