@@ -51,6 +51,19 @@ TEST(BusinessShare, TheFiguresFromTheReadings) {
        "66.7"},
       // Nothing but gaps.
       {{{"10.0", "10.0"}, {"20.0", "20.0"}}, "10.0", "20.0", "10", "0", "0.0"},
+      // Readings of more digits than whole numbers of 10^-12 hold, beside ones that fit.
+      {{{"1.0000000000001", "2"}, {"2", "3.5"}},
+       "1.0000000000001",
+       "3.5",
+       "2.4999999999999",
+       "2.4999999999999",
+       "100.0"},
+      {{{"12345678901234567890", "12345678901234567990"}, {"12345678901234568000", "12345678901234569000"}},
+       "12345678901234567890",
+       "12345678901234569000",
+       "1110",
+       "1100",
+       "99.1"},
       {{{"0.0", "0.1"}, {"99999999.8", "99999999.9"}},
        "0.0",
        "99999999.9",
@@ -111,6 +124,16 @@ TEST(BusinessShare, WhyItCannotBeWorkedOut) {
        "the odometer reading \"ABCDEFGH.I\" of MILEAGE.TRK:2 is not a number",
        "share,\"cannot be worked out: the odometer reading \"\"ABCDEFGH.I\"\" of MILEAGE.TRK:2 is "
        "not a number\",,,\r\n"},
+      {{{"99999999999999999999", "100000000000000000001"}, {"100000000000000000000.5", "100000000000000000002"}},
+       "the odometer runs backwards at MILEAGE.TRK:2: its start 100000000000000000000.5 is below "
+       "100000000000000000001, the end of MILEAGE.TRK:1",
+       "share,\"cannot be worked out: the odometer runs backwards at MILEAGE.TRK:2: its start "
+       "100000000000000000000.5 is below 100000000000000000001, the end of MILEAGE.TRK:1\",,,\r\n"},
+      {{{"100.0", "110.0"}, {"109.9999999999999", "120.0"}},
+       "the odometer runs backwards at MILEAGE.TRK:2: its start 109.9999999999999 is below 110.0, "
+       "the end of MILEAGE.TRK:1",
+       "share,\"cannot be worked out: the odometer runs backwards at MILEAGE.TRK:2: its start "
+       "109.9999999999999 is below 110.0, the end of MILEAGE.TRK:1\",,,\r\n"},
       {{{"100.0", "100.0"}, {"100.0", "100"}},
        "the odometer stayed at 100.0 all through the period",
        "share,cannot be worked out: the odometer stayed at 100.0 all through the period,,,\r\n"},

@@ -223,5 +223,26 @@ TEST_F(ExportTest, NamesAreValidUtf8InTheOutputAndOneLineOnStandardError) {
   }
 }
 
+TEST_F(ExportTest, RecordNumbersCountOnPastEveryPowerOfTenAndStartAgainInEachLog) {
+  writeFile("MILEAGE.003", testing::sampleRecords(1, 1005));
+  writeFile("MILEAGE.TRK", testing::sampleRecords(1, 12));
+  for (const bool json : {false, true}) {
+    std::vector<std::string> args = {"MILEAGE.003", "MILEAGE.TRK"};
+    if (json) args.insert(args.begin(), "--json");
+    const auto run = exportWith(args);
+    // The second field of each CSV row, or the record key's value of each JSON line.
+    std::vector<std::string> numbers;
+    for (size_t at = json ? 0 : run.out.find('\n') + 1; at < run.out.size();
+         at = run.out.find('\n', at) + 1) {
+      const size_t from = json ? run.out.find("\"record\":", at) + 9 : run.out.find(',', at) + 1;
+      numbers.push_back(run.out.substr(from, run.out.find(',', from) - from));
+    }
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 1005; ++n) expected.push_back(std::to_string(n));
+    for (int n = 1; n <= 12; ++n) expected.push_back(std::to_string(n));
+    EXPECT_EQ(numbers, expected) << (json ? "JSON" : "CSV");
+  }
+}
+
 }  // namespace
 }  // namespace trek

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "support/export/command_testing.h"
 #include "support/store/store_testing.h"
 
@@ -177,6 +180,45 @@ TEST_F(SummaryTest, DestinationsLargestFirstAndTiesByName) {
             "destination,Back,1,-5,\r\n"
             "total,,4,35,\r\n");
   EXPECT_EQ(run.status, 0);
+}
+
+// Destinations are found by a hash of their texts: names that differ only in their length or
+// in one character, many more than the table's first size, each keep their own trips and miles.
+TEST_F(SummaryTest, ManyDestinationsOfLikeNamesKeepTheirOwnSums) {
+  std::vector<std::string> names;
+  for (int n = 1; n <= 34; ++n) names.push_back(std::string(static_cast<size_t>(n), 'D'));
+  for (int i = 0; i < 150; ++i) names.push_back("Depot " + std::to_string(i));
+  for (char c = 'a'; c <= 'z'; ++c) names.push_back(std::string("Yard, Gate ") + c);
+  std::string log;
+  std::vector<std::pair<int, std::string>> expected;  // whole miles, name
+  int tenths = 1000;
+  for (size_t i = 0; i < names.size(); ++i) {
+    // Name i drives i + 1 miles over two trips, the first on the first day of the month.
+    for (const int trip : {1, 2}) {
+      const int miles = trip == 1 ? 1 : static_cast<int>(i);
+      char start[16], end[16];
+      std::snprintf(start, sizeof start, "%08d.%d", tenths / 10, tenths % 10);
+      tenths += miles * 10;
+      std::snprintf(end, sizeof end, "%08d.%d", tenths / 10, tenths % 10);
+      log += logRecord(names[i], "06-0" + std::to_string(trip) + "-2024", start, end,
+                       " " + std::to_string(miles));
+    }
+    expected.push_back({static_cast<int>(i) + 1, names[i]});
+  }
+  writeFile("MILEAGE.TRK", log);
+  std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
+  std::string rows;
+  for (const auto& [miles, name] : expected) {
+    rows += "destination," + (name.find(',') == std::string::npos ? name : "\"" + name + "\"") +
+            ",2," + std::to_string(miles) + ",\r\n";
+  }
+  const auto run = summaryWith({"--csv"});
+  const size_t first = run.out.find("destination,");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(run.out.substr(first, run.out.find("total,") - first), rows);
+  EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST_F(SummaryTest, NoLogsAndLogsThatCannotBeRead) {

@@ -46,6 +46,38 @@ TEST(TextFormats, JsonEscapesAndKeepsUtf8) {
   for (const auto& c : cases) EXPECT_EQ(jsonString(c.text), c.json) << c.text;
 }
 
+// Texts are looked at eight bytes at a time: each character that needs quotes or an escape
+// is found wherever it stands in a text of any length, and only there.
+TEST(TextFormats, QuotesAndEscapesWhereverTheCharacterStands) {
+  const struct {
+    char c;
+    bool csvQuotes;
+    const char* json;  // the character in a JSON string
+  } cases[] = {
+      {',', true, ","},       {'"', true, "\\\""},       {'\r', true, "\\u000d"},
+      {'\n', true, "\\u000a"}, {'\\', false, "\\\\"},     {'\t', false, "\\u0009"},
+      {'\x01', false, "\\u0001"}, {'\x7f', false, "\x7f"}, {'\'', false, "'"},
+  };
+  for (const auto& c : cases) {
+    for (size_t size = 1; size <= 24; ++size) {
+      for (size_t at = 0; at < size; ++at) {
+        std::string text(size, 'x');
+        text[at] = c.c;
+        std::string doubled = text;
+        if (c.c == '"') doubled.insert(at, 1, '"');
+        EXPECT_EQ(csvField(text), c.csvQuotes ? "\"" + doubled + "\"" : text)
+            << int(c.c) << " at " << at << " of " << size;
+        EXPECT_EQ(jsonString(text), "\"" + std::string(at, 'x') + c.json +
+                                        std::string(size - at - 1, 'x') + "\"")
+            << int(c.c) << " at " << at << " of " << size;
+      }
+      const std::string plain(size, 'x');
+      EXPECT_EQ(csvField(plain), plain);
+      EXPECT_EQ(jsonString(plain), "\"" + plain + "\"");
+    }
+  }
+}
+
 TEST(TextFormats, CharactersOfUtf8TextForColumnWidths) {
   EXPECT_EQ(characterCount(""), 0u);
   EXPECT_EQ(characterCount("Caf\xC3\xA9 M\xC3\xBCnchen"), 12u);
