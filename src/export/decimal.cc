@@ -179,9 +179,9 @@ bool decimalUnits(std::string_view text, __int128& units) {
   for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
-      whole = whole * 10 + (c - '0');
       if (places >= 0) ++places;
       if (++digits > 18 || places > kUnitPlaces) return false;
+      whole = whole * 10 + (c - '0');
     } else if (c == '.' && places < 0) {
       places = 0;
     } else {
