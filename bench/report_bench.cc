@@ -81,7 +81,6 @@ Calls countOneReport() {
 /// Takes every line and sends nothing: the report's own work alone.
 class NoPrinter : public Printer {
  public:
-  bool sendLine(const std::string&) override { return true; }
   void send(std::string_view, Outcome& outcome) override { outcome.linesSent(); }
   bool finish() override { return true; }
 };

@@ -243,9 +243,9 @@ void printReport() {
     // The miles text is read once, for its printed figure and for the total.
     bool exponentForm = false;
     const float miles = parseMiles(tripTable.miles[n], exponentForm);
-    // Set out in place, among the report's lines.
-    appendRecordLine(printedLineRoom(kLineWidth), n, miles, exponentForm, scratch, moved);
-    endPrintedLine();
+    line.clear();
+    appendRecordLine(line, n, miles, exponentForm, scratch, moved);
+    printLine(line);
     total += miles;
     // A sum smaller than the smallest normal 32-bit value counts as none.
     if (std::fabs(total) < std::numeric_limits<float>::min()) total = 0.0f;
