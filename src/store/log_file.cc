@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/distance_text.h"
 #include "console/file_errors.h"
+#include "store/file_failures.h"
 #include "store/log_in_hand.h"
 #include "store/log_record.h"
 #include "store/record_files.h"

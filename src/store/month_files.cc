@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/screen_words.h"
+#include "store/file_failures.h"
 #include "store/log_file.h"
 #include "store/log_in_hand.h"
 #include "store/log_names.h"
