@@ -303,6 +303,43 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A control code prints as a blank wherever it stands in a text of any length that fits its
+// column: first, in the middle or last, and the other characters where they were.
+TEST_F(PrintReportTest, ControlCodeAnywhereInAFieldOfAnyLengthPrintsAsABlank) {
+  const size_t widths[] = {34, 12, 12, 12};   // the texts before the distance, right-aligned
+  const size_t longest[] = {34, 11, 11, 11};  // a blank at least before every column but the first
+  const char codes[] = {'\0', '\x1f', '\x7f', '\t'};
+  for (size_t column = 0; column < 4; ++column) {
+    for (size_t length = 1; length <= longest[column]; ++length) {
+      for (size_t at : {size_t{0}, length / 2, length - 1}) {
+        for (char code : codes) {
+          std::string text(length, 'x');
+          for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
+          std::string printed = text;
+          text[at] = code;
+          printed[at] = ' ';
+          std::string fields[] = {"Acme", kDate, kOdo1, kOdo2};
+          std::string expected;
+          for (size_t c = 0; c < 4; ++c) {
+            if (c == column) fields[c] = printed;
+            expected += blanks(static_cast<int>(widths[c] - fields[c].size())) + fields[c];
+          }
+          expected += "   12.5";
+          fields[column] = text;
+          resetTripTable();
+          printer = RecordingPrinter();
+          add({fields[0], fields[1], fields[2], fields[3], " 12.5"});
+          printReport();
+          ASSERT_EQ(lines().size(), 7u);
+          ASSERT_EQ(lines()[4], expected) << "column " << column << ", length " << length
+                                          << ", code " << int{code} << " at " << at;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(con.bells(), 0);
+}
+
 TEST_F(PrintReportTest, EmptyTable) {
   printReport();
   const std::vector<std::string> expected = {kHeading, kRule, kHeader, "", kRule, kTotal + " 0.0"};
