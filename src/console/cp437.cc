@@ -61,13 +61,21 @@ constexpr Utf8Glyphs makeUtf8Glyphs() {
 }
 constexpr Utf8Glyphs kUtf8Glyphs = makeUtf8Glyphs();
 
-/// Where the first code from 128 on stands in text, or its size: eight bytes at a time, as most
-/// texts have none.
+/// Where the first code from 128 on stands in text, or its size: thirty-two bytes at a time, as
+/// most texts have none, then eight, then one.
 size_t firstHighCode(std::string_view text) {
+  constexpr uint64_t kHigh = 0x8080808080808080u;
   size_t at = 0;
-  for (uint64_t w; text.size() - at >= sizeof w; at += sizeof w) {
-    std::memcpy(&w, text.data() + at, sizeof w);
-    if (w & 0x8080808080808080u) break;
+  auto word = [&](size_t i) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, sizeof w);
+    return w;
+  };
+  for (; text.size() - at >= 32; at += 32) {
+    if ((word(at) | word(at + 8) | word(at + 16) | word(at + 24)) & kHigh) break;
+  }
+  for (; text.size() - at >= 8; at += 8) {
+    if (word(at) & kHigh) break;
   }
   while (at < text.size() && static_cast<unsigned char>(text[at]) < 128) ++at;
   return at;
