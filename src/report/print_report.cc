@@ -32,21 +32,28 @@ struct Piece {
   size_t size() const { return head.size() + tail.size(); }
 };
 
-/// The distance text as the report prints it, cut (not rounded) to one
-/// decimal, without copying it: a text in exponent notation prints as its
-/// value in plain notation, held in scratch.
-Piece printedPiece(const std::string& text, float miles, bool exponentForm, std::string& scratch) {
-  std::string_view v = text;
-  if (exponentForm) {
-    scratch = formatMilesPlain(miles);
-    v = scratch;
-  }
-  const size_t p = v.find('.');
-  if (p == std::string_view::npos) {
+/// A distance text in plain notation as the report prints it: cut (not rounded) after the
+/// first digit behind its point, without copying it; a text without a point loses its
+/// trailing blanks and gets ".0".
+Piece cutAfterOneDecimal(std::string_view v) {
+  size_t p = 0;
+  while (p < v.size() && v[p] != '.') ++p;
+  if (p == v.size()) {
     while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
     return {v, ".0"};
   }
   return {v.substr(0, std::min(v.size(), p + 2)), {}};
+}
+
+/// The distance text as the report prints it: a text in exponent notation prints as its
+/// value in plain notation, held in scratch.
+[[gnu::noinline]] Piece exponentPiece(float miles, std::string& scratch) {
+  scratch = formatMilesPlain(miles);
+  return cutAfterOneDecimal(scratch);
+}
+
+Piece printedPiece(const std::string& text, float miles, bool exponentForm, std::string& scratch) {
+  return exponentForm ? exponentPiece(miles, scratch) : cutAfterOneDecimal(text);
 }
 
 bool printsAsBlank(unsigned char c) { return c <= ' ' || c == 127; }
