@@ -181,6 +181,7 @@ std::string SystemPrinter::destinationFor(const char* setting) {
 
 bool SystemPrinter::open() {
   if (!(where_[0] == '|' ? openCommand() : openFile())) return false;
+  if (regularFile_) return true;  // a write to a file never raises SIGPIPE
   // For the whole report, not around each write.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

@@ -170,20 +170,20 @@ TEST_F(PrinterTest, WriteThatFailsPartWayFailsItsLineAndGoesOnWithTheNextNeverTw
   sigaction(SIGXFSZ, &before, nullptr);
 }
 
-TEST_F(PrinterTest, SigpipeIsIgnoredFromTheFirstLineOfAReportToItsEnd) {
+TEST_F(PrinterTest, SigpipeIsIgnoredWhileACommandPrintsAReport) {
   auto pipeAction = [] {
     struct sigaction now {};
     sigaction(SIGPIPE, nullptr, &now);
     return now.sa_handler;
   };
-  SystemPrinter p((dir / "report.prn").string());
+  SystemPrinter p("|cat > /dev/null");
   EXPECT_EQ(pipeAction(), SIG_DFL);
   ASSERT_EQ(told(p, "one\r\n"), "s");
-  EXPECT_EQ(pipeAction(), SIG_IGN);
+  EXPECT_EQ(pipeAction(), SIG_IGN);  // from the first line
   ASSERT_EQ(told(p, "two\r\n"), "s");
   EXPECT_EQ(pipeAction(), SIG_IGN);
   EXPECT_TRUE(p.finish());
-  EXPECT_EQ(pipeAction(), SIG_DFL);
+  EXPECT_EQ(pipeAction(), SIG_DFL);  // to the end of the report
   // A report given up gives it back as well.
   SystemPrinter gone("|exec 0<&-; sleep 0.1");
   const std::string line(1000, 'x');
@@ -191,6 +191,11 @@ TEST_F(PrinterTest, SigpipeIsIgnoredFromTheFirstLineOfAReportToItsEnd) {
   EXPECT_TRUE(gone.abandoned());
   EXPECT_EQ(pipeAction(), SIG_DFL);
   gone.finish();
+  // A file, which never raises it, leaves it alone.
+  SystemPrinter file((dir / "report.prn").string());
+  ASSERT_EQ(told(file, "one\r\n"), "s");
+  EXPECT_EQ(pipeAction(), SIG_DFL);
+  EXPECT_TRUE(file.finish());
 }
 
 TEST_F(PrinterTest, FileIsAppendedToReportAfterReport) {
