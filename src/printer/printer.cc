@@ -212,11 +212,30 @@ bool SystemPrinter::openFile() {
   // A report never goes into a log, whatever name, link or path leads there: a name that
   // leads to one is not even opened, so that the log is neither written nor touched. Like
   // a printer that never takes a byte, it costs the report one failure.
-  struct stat st {};
-  if (::stat(where_.c_str(), &st) == 0 && isLog(st)) {
+  struct stat named {};
+  const bool exists = ::stat(where_.c_str(), &named) == 0;
+  if (exists && isLog(named)) {
     abandon();
     return false;
   }
+  if (!openForAppending()) return false;
+  // The file opened is looked at again before a byte goes when it is not the one looked at:
+  // the name may have come to lead to a log since.
+  struct stat opened {};
+  const bool known = ::fstat(fd_, &opened) == 0;
+  const bool lookedAt =
+      exists && known && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  if (known && !lookedAt && isLog(opened)) {
+    ::close(fd_);
+    fd_ = -1;
+    abandon();
+    return false;
+  }
+  regularFile_ = known && S_ISREG(opened.st_mode);
+  return true;
+}
+
+bool SystemPrinter::openForAppending() {
   // A device is never created: a printer that is not plugged in must fail,
   // not leave a plain file where its device node belongs. The open never
   // waits: a FIFO that nobody reads fails it at once (ENXIO). Nothing is
@@ -226,23 +245,12 @@ bool SystemPrinter::openFile() {
   do {
     fd_ = ::open(where_.c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR && !pendingStop());
-  if (fd_ < 0) {
-    const bool nobodyReads =
-        errno == ENXIO && ::stat(where_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-    if (nobodyReads || pendingStop()) abandon();
-    return false;
-  }
-  // The file opened is looked at again before a byte goes: the name may have come to lead
-  // to a log since it was looked at.
-  const bool known = ::fstat(fd_, &st) == 0;
-  if (known && isLog(st)) {
-    ::close(fd_);
-    fd_ = -1;
-    abandon();
-    return false;
-  }
-  regularFile_ = known && S_ISREG(st.st_mode);
-  return true;
+  if (fd_ >= 0) return true;
+  struct stat st {};
+  const bool nobodyReads =
+      errno == ENXIO && ::stat(where_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+  if (nobodyReads || pendingStop()) abandon();
+  return false;
 }
 
 void SystemPrinter::closePrinter() {

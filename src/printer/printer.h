@@ -82,6 +82,9 @@ class SystemPrinter : public Printer {
   bool open();
   bool openCommand();
   bool openFile();
+  /// Opens the destination to append to, never waiting; false when it cannot be, and the
+  /// report given up for a FIFO that nobody reads or a stop.
+  bool openForAppending();
   /// Reads the destination of the report under way, once it starts.
   void startReport();
   /// One step of a send: a write, or what its failure calls for; false once the report has

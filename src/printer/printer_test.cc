@@ -462,40 +462,46 @@ TEST_F(PrinterTest, FullDeviceFailsTheLine) {
 struct GuardedLog {
   uint64_t device = 0;
   uint64_t inode = 0;
+  fs::path log;
+  /// A name that the first look finds elsewhere and then turns into a name of the log, as if
+  /// it were renamed over at that moment; empty for none.
+  fs::path swapped;
   int looks = 0;
-  int yesFrom = 1;  ///< the first look that finds it a log: later ones see a name changed
 };
 GuardedLog guarded;
 
 bool isGuardedLog(uint64_t device, uint64_t inode) {
-  ++guarded.looks;
-  return guarded.looks >= guarded.yesFrom && device == guarded.device && inode == guarded.inode;
+  if (++guarded.looks == 1 && !guarded.swapped.empty()) {
+    const fs::path link = guarded.swapped.string() + ".new";
+    fs::create_hard_link(guarded.log, link);
+    fs::rename(link, guarded.swapped);
+  }
+  return device == guarded.device && inode == guarded.inode;
 }
 
 struct LogDestinationCase {
   const char* name;
   /// The printer setting, from the log's path and a descriptor open on the log for reading.
   std::string (*destination)(const fs::path& log, int fd);
-  int yesFrom;
-  bool opened;  ///< whether the log may be opened for writing (nothing may go into it)
+  bool swapped;  ///< the setting leads elsewhere at the first look, and to the log once opened
 };
 
 const LogDestinationCase kLogDestinations[] = {
-    {"ItsPath", [](const fs::path& log, int) { return log.string(); }, 1, false},
+    {"ItsPath", [](const fs::path& log, int) { return log.string(); }, false},
     {"PathWithDots",
      [](const fs::path& log, int) {
        return (log.parent_path() / "sub/../." / "MILEAGE.TRK").string();
      },
-     1, false},
-    {"RelativePath", [](const fs::path& log, int) { return fs::relative(log).string(); }, 1, false},
+     false},
+    {"RelativePath", [](const fs::path& log, int) { return fs::relative(log).string(); }, false},
     {"SymbolicLink",
-     [](const fs::path& log, int) { return (log.parent_path() / "soft.prn").string(); }, 1, false},
+     [](const fs::path& log, int) { return (log.parent_path() / "soft.prn").string(); }, false},
     {"HardLink", [](const fs::path& log, int) { return (log.parent_path() / "hard.prn").string(); },
-     1, false},
+     false},
     {"DeviceOfItsDescriptor",
-     [](const fs::path&, int fd) { return "/dev/fd/" + std::to_string(fd); }, 1, false},
-    // The name led elsewhere at the first look, and to the log once opened.
-    {"LogOnlyOnceOpened", [](const fs::path& log, int) { return log.string(); }, 2, true},
+     [](const fs::path&, int fd) { return "/dev/fd/" + std::to_string(fd); }, false},
+    {"LogOnlyOnceOpened",
+     [](const fs::path& log, int) { return (log.parent_path() / "swapped.prn").string(); }, true},
 };
 
 TEST_F(PrinterTest, DestinationThatLeadsToALogIsOneFailureAndNothingGoesIntoIt) {
@@ -514,9 +520,11 @@ TEST_F(PrinterTest, DestinationThatLeadsToALogIsOneFailureAndNothingGoesIntoIt) 
     { std::ofstream(log, std::ios::binary) << kept; }
     fs::create_symlink(log, dir / "soft.prn");
     fs::create_hard_link(log, dir / "hard.prn");
+    { std::ofstream(dir / "swapped.prn", std::ios::binary) << "elsewhere"; }
     struct stat st {};
     ASSERT_EQ(stat(log.c_str(), &st), 0);
-    guarded = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), 0, c.yesFrom};
+    guarded = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), log,
+               c.swapped ? dir / "swapped.prn" : fs::path(), 0};
     setPrinterLogGuard(isGuardedLog);
     const int reading = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(reading, 0);
@@ -533,7 +541,7 @@ TEST_F(PrinterTest, DestinationThatLeadsToALogIsOneFailureAndNothingGoesIntoIt) 
     EXPECT_EQ(contents(log), kept);
     char events[4096];
     const ssize_t got = ::read(watch, events, sizeof events);
-    if (!c.opened) {
+    if (!c.swapped) {
       EXPECT_EQ(got, -1) << "the log was opened for writing or changed";
     }
     ::close(watch);
