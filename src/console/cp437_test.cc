@@ -37,13 +37,13 @@ TEST(Cp437Text, LettersBeyondAsciiBecomeTheirGlyphs) {
 }
 
 TEST(Cp437Text, CodeBeyondAsciiIsFoundAtEveryPlaceOfALongText) {
-  // Past the thirty-two and eight bytes looked at a time, and in the bytes left over.
-  for (size_t at = 0; at < 100; ++at) {
-    std::string text(100, 'a');
+  // Past the sixty-four and eight bytes looked at a time, and in the bytes left over.
+  for (size_t at = 0; at < 150; ++at) {
+    std::string text(150, 'a');
     text[at] = '\x82';
     std::string room;
     EXPECT_EQ(cp437AsUtf8(text, room),
-              std::string(at, 'a') + "\xC3\xA9" + std::string(99 - at, 'a'))
+              std::string(at, 'a') + "\xC3\xA9" + std::string(149 - at, 'a'))
         << at;
   }
 }
