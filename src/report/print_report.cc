@@ -58,21 +58,20 @@ Piece printedPiece(const std::string& text, float miles, bool exponentForm, std:
 
 bool printsAsBlank(unsigned char c) { return c <= ' ' || c == 127; }
 
-/// Sixteen characters at once, as the compiler's vector type.
+/// Sixteen characters at once, and as two words of eight, as the compiler's vector types.
 typedef unsigned char Sixteen __attribute__((vector_size(16)));
+typedef uint64_t Halves __attribute__((vector_size(16)));
 
 /// Where the sixteen characters of v hold a control code (below 32, or 127): nonzero there.
 Sixteen controlCodesIn(Sixteen v) { return reinterpret_cast<Sixteen>((v < 32) | (v == 127)); }
 
 bool anyOf(Sixteen v) {
-  typedef uint64_t Halves __attribute__((vector_size(16)));
   const Halves halves = reinterpret_cast<Halves>(v);
   return (halves[0] | halves[1]) != 0;
 }
 
 /// Two words of eight characters as the two halves of sixteen, put together in registers.
 Sixteen sixteenOf(uint64_t low, uint64_t high) {
-  typedef uint64_t Halves __attribute__((vector_size(16)));
   return reinterpret_cast<Sixteen>(Halves{low, high});
 }
 
