@@ -174,11 +174,13 @@ int main() {
   usePrinter(nullptr);
   setPrinterLogGuard(nullptr);
 
-  std::printf("report_bench: the report of %d records to a file, %zu bytes\n", kMaxRecords,
-              bytes.size());
+  std::printf(
+      "report_bench: the report of %d records to PRINTER.TXT beside a log, checked against the "
+      "logs as the program does, %zu bytes\n",
+      kMaxRecords, bytes.size());
   std::printf(
       "  time: median %.3f ms over %d runs; one write of the same bytes (open, write,\n"
-      "        close) %.3f ms; %.1fx (goal at most 2.5x) %s\n",
+      "        close) %.3f ms; %.2fx (goal at most 2.5x) %s\n",
       report, runs, oneWrite, report / oneWrite, report / oneWrite <= 2.5 ? "met" : "MISSED");
   std::printf("        against the write alone, on a file held open, %.3f ms: %.1fx\n", bareWrite,
               report / bareWrite);
