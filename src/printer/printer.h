@@ -42,17 +42,16 @@ class Printer {
 /// through /bin/sh with the report on its standard input, in a session of its
 /// own without the terminal. Codes 128 to 255 (code page 437) go to a device
 /// under /dev/ as they are, and to a file or a command as the UTF-8 of their
-/// glyphs. It is opened at the first line of a
-/// report and closed by finish(); SIGPIPE is ignored for as long as a command,
-/// a pipe or a device is open, so that a print command that has gone away fails
-/// the write instead of ending the program. The lines of a send go to a regular file in one write,
-/// and to a pipe or a device 64 KiB at a time, as much as a pipe holds; after
-/// a write that fails, the line it failed in is told and the next one is
-/// tried, and no byte is sent twice. Nothing it does waits for
-/// ever: a report is given up when the printer takes no bytes for stallLimit,
-/// when it never can (a FIFO nobody reads, a command that has closed its
-/// input), when its path leads to a log (see setPrinterLogGuard) or when a
-/// stop signal is pending.
+/// glyphs. It is opened at the first line of a report and closed by finish();
+/// SIGPIPE is ignored for as long as a command, a pipe or a device is open, so
+/// that a print command that has gone away fails the write instead of ending
+/// the program. The lines of a send go to a regular file in one write, and to
+/// a pipe or a device 64 KiB at a time, as much as a pipe holds; after a write
+/// that fails, the line it failed in is told and the next one is tried, and no
+/// byte is sent twice. Nothing it does waits for ever: a report is given up
+/// when the printer takes no bytes for stallLimit, when it never can (a FIFO
+/// nobody reads, a command that has closed its input), when its path leads to
+/// a log (see setPrinterLogGuard) or when a stop signal is pending.
 class SystemPrinter : public Printer {
  public:
   /// destination: a path, or "|" followed by a command. Empty: the setting
