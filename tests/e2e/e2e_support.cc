@@ -1,15 +1,10 @@
 // Helpers the end-to-end tests share: waiting for screens and texts, prepared log files.
 #include "e2e_support.h"
 
-#include <grp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <ctime>
 
 namespace trek::e2e {
-
-using namespace std::chrono_literals;
 
 ::testing::AssertionResult shows(PtyTerminal& t, const ModelScreen& model,
                                  std::chrono::milliseconds timeout, Colours colours) {
@@ -33,9 +28,9 @@ using namespace std::chrono_literals;
 }
 
 void reachMenu(PtyTerminal& t, Colours colours) {
-  ASSERT_TRUE(shows(t, titleScreen(), 5s, colours));
+  ASSERT_TRUE(shows(t, titleScreen(), kDeadline, colours));
   t.send(" ");
-  ASSERT_TRUE(shows(t, menuScreen(), 5s, colours));
+  ASSERT_TRUE(shows(t, menuScreen(), kDeadline, colours));
 }
 
 void expectCell(const PtyTerminal& t, int row, int col, char32_t ch, int fg, int bg) {
@@ -102,16 +97,6 @@ void expectLoadSaveAndCloseOutRefused(PtyTerminal& t, const std::string& message
   t.send("c");
   expectFailureReport(t, message);  // the close-out
   ASSERT_TRUE(shows(t, menuScreen()));
-}
-
-namespace {
-constexpr uid_t kNobody = 65534;
-}
-
-bool canRunAsNobody() { return geteuid() == 0; }
-
-void becomeNobody() {
-  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
 }
 
 }  // namespace trek::e2e

@@ -15,12 +15,12 @@ namespace trek::e2e {
 
 /// Waits until the terminal shows the model's screen; on failure, says where it differs.
 ::testing::AssertionResult shows(PtyTerminal& t, const ModelScreen& model,
-                                 std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                                 std::chrono::milliseconds timeout = kDeadline,
                                  Colours colours = Colours::k16);
 
 /// Waits until row shows text (ASCII or UTF-8) from col; on failure, the screen.
 ::testing::AssertionResult showsText(PtyTerminal& t, int row, int col, const std::string& text,
-                                     std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                                     std::chrono::milliseconds timeout = kDeadline);
 
 /// Starts past the title with a key and waits for the menu.
 void reachMenu(PtyTerminal& t, Colours colours = Colours::k16);
@@ -53,10 +53,5 @@ std::string trip(const std::string& destination);
 /// From the title on: the load, a save of one typed trip and a close-out are each refused with
 /// message, and the menu comes back after each.
 void expectLoadSaveAndCloseOutRefused(PtyTerminal& t, const std::string& message);
-
-/// True when the tests may start the program as nobody (they run as root).
-bool canRunAsNobody();
-/// For PtyOptions::inChild: the program runs as the user nobody, with no groups.
-void becomeNobody();
 
 }  // namespace trek::e2e

@@ -14,9 +14,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
 #include "e2e_support.h"
 #include "pty_terminal.h"
 #include "screen_model.h"
@@ -46,13 +48,10 @@ class LogThatIsNotAFile : public ::testing::TestWithParam<NotAFile> {};
 // own message, and the program goes on and quits as usual.
 TEST_P(LogThatIsNotAFile, IsRefusedAtEveryStepAndLeftAsItWas) {
   const NotAFile& c = GetParam();
-  if (c.asNobody && !canRunAsNobody()) GTEST_SKIP() << "running as nobody needs root";
-  PtyOptions options;
-  options.prepare = [&](const std::string& folder) {
-    c.make(folder + "/MILEAGE.TRK");
-    if (c.asNobody) chmod(folder.c_str(), 0777);
-  };
-  if (c.asNobody) options.inChild = becomeNobody;
+  std::optional<AsNobody> nobody;
+  if (c.asNobody && !nobody.emplace().whyNot().empty()) GTEST_SKIP() << nobody->whyNot();
+  PtyOptions options = nobody ? nobody->options() : PtyOptions{};
+  options.prepare = [&](const std::string& folder) { c.make(folder + "/MILEAGE.TRK"); };
   options.keepOutput = true;
   PtyTerminal t(options);
   expectLoadSaveAndCloseOutRefused(t, kNotAFile);
@@ -111,9 +110,10 @@ class SecondCopy : public ::testing::TestWithParam<SecondCopyCase> {};
 // Two copies never both save into one file, whatever leads the second to it.
 TEST_P(SecondCopy, IsRefusedTheFirstCopysLogAndCannotOverwriteIt) {
   const SecondCopyCase& c = GetParam();
-  if (c.asNobody && !canRunAsNobody()) GTEST_SKIP() << "running as nobody needs root";
+  std::optional<AsNobody> nobody;
+  if (c.asNobody && !nobody.emplace().whyNot().empty()) GTEST_SKIP() << nobody->whyNot();
   const std::string log = trip("First") + trip("Second");
-  PtyOptions options;
+  PtyOptions options = nobody ? nobody->options() : PtyOptions{};
   options.prepare = [&](const std::string& folder) {
     writeFile(folder + "/MILEAGE.TRK", log);
     if (c.asNobody) {
@@ -121,11 +121,10 @@ TEST_P(SecondCopy, IsRefusedTheFirstCopysLogAndCannotOverwriteIt) {
       chmod(folder.c_str(), 0333);  // the folder cannot be read, only entered and written
     }
   };
-  if (c.asNobody) options.inChild = becomeNobody;
   PtyTerminal first(options);
   reachMenu(first);
 
-  PtyOptions second;
+  PtyOptions second = nobody ? nobody->options() : PtyOptions{};
   if (c.link) {
     second.prepare = [&](const std::string& folder) {
       c.link(first.folder() + "/MILEAGE.TRK", folder + "/MILEAGE.TRK");
@@ -133,7 +132,6 @@ TEST_P(SecondCopy, IsRefusedTheFirstCopysLogAndCannotOverwriteIt) {
   } else {
     second.folder = first.folder();
   }
-  if (c.asNobody) second.inChild = becomeNobody;
   PtyTerminal other(second);
   expectLoadSaveAndCloseOutRefused(other, kDenied);
   EXPECT_EQ(readFile(first.folder() + "/MILEAGE.TRK"), log);
@@ -143,7 +141,6 @@ TEST_P(SecondCopy, IsRefusedTheFirstCopysLogAndCannotOverwriteIt) {
   first.send("n");
   ASSERT_TRUE(shows(first, menuScreen()));
   EXPECT_EQ(readFile(first.folder() + "/MILEAGE.TRK"), log + trip("Third"));
-  if (c.asNobody) chmod(first.folder().c_str(), 0700);  // so that the folder can be removed
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -194,7 +194,7 @@ TEST_P(JobControlInAShell, SuspendGivesTheTerminalBackAndFgTakesItAgain) {
 
   // The shell starts the program as a job of its own, through a shell that tells its pid.
   t.send("/bin/sh -c 'echo $$ > pid.tmp && mv pid.tmp trekwise.pid && exec \"$0\"' '" +
-         std::string(TREKWISE_BINARY) + "'\r");
+         programUnderTest() + "'\r");
   ASSERT_TRUE(t.waitUntil([&] { return fileExists(file("trekwise.pid")); }, 10s)) << t.dump();
   ProgramGuard program{std::stoi(readFile(file("trekwise.pid")))};
   reachMenu(t);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
 #include "e2e_support.h"
 #include "pty_terminal.h"
 #include "screen_model.h"
@@ -168,16 +169,16 @@ TEST(Printer, UnreachablePrinterIsOneFailureForA2000RecordReport) {
   quitAndExpectRestored(t);
 }
 
-TEST(Printer, ReadOnlyLogOf2000RecordsIsOneFailureAtItsSave) {
-  if (!canRunAsNobody()) GTEST_SKIP() << "a log that cannot be written needs another user";
+// A log that cannot be written needs another user than root.
+TEST(Printer, ReadOnlyLogOf2000RecordsIsOneFailureAtItsSaveAsNobody) {
+  AsNobody nobody;
+  if (!nobody.whyNot().empty()) GTEST_SKIP() << nobody.whyNot();
   const std::string log = fullLog();
-  PtyOptions options;
+  PtyOptions options = nobody.options();
   options.prepare = [&](const std::string& folder) {
     writeFile(folder + "/MILEAGE.TRK", log);
     chmod((folder + "/MILEAGE.TRK").c_str(), 0444);
-    chmod(folder.c_str(), 0777);
   };
-  options.inChild = becomeNobody;
   PtyTerminal t(options);
   reachMenu(t);
   const int bellsBefore = t.bells();

@@ -325,7 +325,7 @@ Outcome runWithoutTerminal() {
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, err[0]);
-  const char* binary = TREKWISE_BINARY;
+  const char* binary = programUnderTest().c_str();
   char* argv[] = {const_cast<char*>(binary), nullptr};
   pid_t pid = -1;
   Outcome run;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
 #include "e2e_support.h"
 #include "pty_terminal.h"
 #include "screen_model.h"
@@ -72,21 +73,20 @@ struct FollowUp {
 
 void PrintTo(const FollowUp& c, std::ostream* os) { *os << c.name; }
 
-class AfterAFailedSave : public ::testing::TestWithParam<FollowUp> {};
+class AfterAFailedSaveAsNobody : public ::testing::TestWithParam<FollowUp> {};
 
-// A log the program may read but not write: every command after the failed save keeps the trip,
-// and the end puts it in a rescue log beside the log.
-TEST_P(AfterAFailedSave, TheTripIsKeptAndRescuedAtTheEnd) {
-  if (!canRunAsNobody()) GTEST_SKIP() << "a log that cannot be written needs another user";
+// A log the program may read but not write (which needs another user than root): every command
+// after the failed save keeps the trip, and the end puts it in a rescue log beside the log.
+TEST_P(AfterAFailedSaveAsNobody, TheTripIsKeptAndRescuedAtTheEnd) {
+  AsNobody nobody;
+  if (!nobody.whyNot().empty()) GTEST_SKIP() << nobody.whyNot();
   const std::string log = records(2);
-  PtyOptions options;
+  PtyOptions options = nobody.options();
   options.keepOutput = true;
   options.prepare = [&](const std::string& folder) {
     writeFile(folder + "/MILEAGE.TRK", log);
     chmod((folder + "/MILEAGE.TRK").c_str(), 0444);
-    chmod(folder.c_str(), 0777);
   };
-  options.inChild = becomeNobody;
   PtyTerminal t(options);
   addTripThatCannotBeSaved(t, "kept", kUnwritable);
   GetParam().act(t);
@@ -103,7 +103,7 @@ void quit(PtyTerminal& t) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, AfterAFailedSave,
+    Commands, AfterAFailedSaveAsNobody,
     ::testing::Values(FollowUp{"CloseOutThenQuit",
                                [](PtyTerminal& t) {
                                  t.send("c");
