@@ -2,6 +2,9 @@
 #include "e2e_support.h"
 
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <ctime>
 
 namespace trek::e2e {
@@ -52,6 +55,46 @@ void expectFailureReport(PtyTerminal& t, const std::string& message) {
   ASSERT_TRUE(showsText(t, 25, 16, std::string(47, ' ')));
   expectCell(t, 25, 16, U' ', 0, 0);
   expectCell(t, 25, 62, U' ', 0, 0);
+}
+
+::testing::AssertionResult titleThenMenuAfterTheRestOfItsPause(
+    PtyTerminal& t, std::chrono::steady_clock::time_point started,
+    std::chrono::steady_clock::time_point hidden, std::chrono::steady_clock::time_point shown) {
+  using std::chrono::milliseconds;
+  const milliseconds left =
+      kTitlePause - std::chrono::duration_cast<milliseconds>(hidden - started);
+  if (left > std::chrono::seconds(1)) {
+    ::testing::AssertionResult title = shows(t, titleScreen());
+    if (!title) return title << "the title did not come back";
+  }
+  ::testing::AssertionResult menu = shows(t, menuScreen());
+  if (!menu) return menu;
+  const auto came =
+      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - shown);
+  if (came >= left) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the menu came " << came.count() << " ms after the title could be seen again, "
+         << "before the " << left.count() << " ms its pause still had: it went on unseen";
+}
+
+std::string heldPrintCommand(const std::string& file) {
+  return "|i=0; until [ -e print.go ] || [ $i -ge 6000 ]; do sleep 0.01; i=$((i+1)); done; "
+         "cat > " +
+         file;
+}
+
+void releasePrintCommand(const PtyTerminal& t) { writeFile(t.folder() + "/print.go", ""); }
+
+char processState(pid_t pid) {
+  // Read with plain calls: the process may end between the open and the read.
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  char buffer[512];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  const std::string stat(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+  const size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() ? 0 : stat[end + 2];
 }
 
 std::string today() {

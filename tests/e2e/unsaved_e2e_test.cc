@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -24,8 +23,6 @@ namespace trek::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
 const std::string kUnwritable = " Disk Error,  The file could not be written!  ";
 const std::string kFull = " Disk Full,  Free up some space and try again!";
 
@@ -56,7 +53,7 @@ void addTripThatCannotBeSaved(PtyTerminal& t, const std::string& destination,
 /// Waits for the end and checks the exit status 3, a terminal given back, and the line that
 /// says where the trips are.
 void expectRescued(PtyTerminal& t, const std::string& rescueLog, const std::string& why) {
-  const int status = t.waitForExit(10s);
+  const int status = t.waitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 3);
   expectRestored(t);
@@ -145,7 +142,7 @@ TEST(Unsaved, UnderAFileSizeLimitTheLogKeepsWholeRecordsAndTheLossIsTold) {
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log) << "no part of a record";
   t.send("q");
   expectFailureReport(t, kFull);
-  const int status = t.waitForExit(10s);
+  const int status = t.waitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_NE(t.output().find("trekwise: 1 trip could not be saved into MILEAGE.TRK (Disk Full, "
