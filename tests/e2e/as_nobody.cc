@@ -2,6 +2,7 @@
 #include "as_nobody.h"
 
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,8 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-
-#include <gtest/gtest.h>
 
 namespace trek::e2e {
 
@@ -89,8 +88,7 @@ bool AsNobody::makeCopyUnder(const std::string& base) {
   const fs::path office = built.parent_path() / "trekwise-office";
   const std::string program = root + "/" + built.filename().string();
   std::error_code ec;
-  bool made = chmod(root.c_str(), 0755) == 0 && nobodyReaches(root) &&
-              copyForEveryone(built, root);
+  bool made = chmod(root.c_str(), 0755) == 0 && nobodyReaches(root) && copyForEveryone(built, root);
   if (made && fs::exists(office, ec)) made = copyForEveryone(office, root);
   if (!made || !nobodyReaches(root, program)) {
     fs::remove_all(root, ec);

@@ -1,7 +1,6 @@
 // Helpers the end-to-end tests share: waiting for screens and texts, prepared log files.
 #include "e2e_support.h"
 
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -78,9 +77,9 @@ void expectFailureReport(PtyTerminal& t, const std::string& message) {
 }
 
 std::string heldPrintCommand(const std::string& file) {
-  return "|i=0; until [ -e print.go ] || [ $i -ge 6000 ]; do sleep 0.01; i=$((i+1)); done; "
-         "cat > " +
-         file;
+  const std::string wait =
+      "i=0; until [ -e print.go ] || [ $i -ge 6000 ]; do sleep 0.01; i=$((i+1)); done";
+  return "|" + wait + "; cat > " + file;
 }
 
 void releasePrintCommand(const PtyTerminal& t) { writeFile(t.folder() + "/print.go", ""); }

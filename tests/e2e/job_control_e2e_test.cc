@@ -201,14 +201,13 @@ TEST_P(JobControlInAShell, SuspendGivesTheTerminalBackAndFgTakesItAgain) {
     // writing to it (tty output), and not running on.
     int asked = 0;
     std::string jobs;
-    ASSERT_TRUE(t.waitUntil(
-        [&] {
-          const std::string name = "jobs" + std::to_string(++asked);
-          if (!atPrompt("jobs", name)) return false;
-          jobs = readFile(file(name));
-          return jobs.find("Stopped (tty input)") != std::string::npos;
-        }))
-        << jobs << t.dump();
+    ASSERT_TRUE(t.waitUntil([&] {
+      const std::string name = "jobs" + std::to_string(++asked);
+      if (!atPrompt("jobs", name)) return false;
+      jobs = readFile(file(name));
+      return jobs.find("Stopped (tty input)") != std::string::npos;
+    })) << jobs
+        << t.dump();
     ASSERT_TRUE(t.waitUntil([&] { return !t.altScreen(); })) << "the second screen is still on";
     expectRestored(t);
     ASSERT_TRUE(atPrompt("stty -a", "background.stty")) << t.dump();
@@ -221,11 +220,10 @@ TEST_P(JobControlInAShell, SuspendGivesTheTerminalBackAndFgTakesItAgain) {
   t.send("q");
   ASSERT_TRUE(shows(t, exitScreen()));
   t.send(" ");
-  ASSERT_TRUE(t.waitUntil(
-      [&] {
-        const char state = processState(program.pid);
-        return state == 0 || state == 'Z';
-      }));
+  ASSERT_TRUE(t.waitUntil([&] {
+    const char state = processState(program.pid);
+    return state == 0 || state == 'Z';
+  }));
   program.pid = -1;
   ASSERT_TRUE(atPrompt("stty -a", "after.stty")) << t.dump();
   EXPECT_EQ(readFile(file("after.stty")), before);

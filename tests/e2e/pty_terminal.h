@@ -71,8 +71,7 @@ class PtyTerminal {
   /// Writes bytes as the terminal sends them for keys ("\x1b[A" for Up, 127 for Backspace).
   void send(std::string_view bytes);
   /// Reads what the program wrote until pred holds; false when timeout passed first.
-  bool waitUntil(const std::function<bool()>& pred,
-                 std::chrono::milliseconds timeout = kDeadline);
+  bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = kDeadline);
   /// Reads what the program wrote for a while, so that a test can see nothing else came.
   void drainFor(std::chrono::milliseconds time);
   /// false: the terminal stops taking the program's output, as a stalled link does; waits
