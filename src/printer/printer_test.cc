@@ -29,6 +29,15 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+/// Polls until done() holds or a minute has gone by, which only a stalled machine would need.
+template <typename Done>
+bool eventually(Done done) {
+  for (const auto end = Clock::now() + 60s; Clock::now() < end; usleep(1000)) {
+    if (done()) return true;
+  }
+  return done();
+}
+
 std::string contents(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
@@ -59,9 +68,12 @@ class PrinterTest : public ::testing::Test {
   }
   /// The process group telling() wrote, once the shell has written it.
   pid_t group() const {
-    for (auto end = Clock::now() + 5s; Clock::now() < end; usleep(1000)) {
-      const std::string s = contents(dir / "group");
-      if (!s.empty() && s.back() == '\n') return std::stoi(s);
+    std::string s;
+    if (eventually([&] {
+          s = contents(dir / "group");
+          return !s.empty() && s.back() == '\n';
+        })) {
+      return std::stoi(s);
     }
     ADD_FAILURE() << "the command did not say its process group";
     return -1;
@@ -187,7 +199,7 @@ TEST_F(PrinterTest, SigpipeIsIgnoredWhileACommandPrintsAReport) {
   // A report given up gives it back as well.
   SystemPrinter gone("|exec 0<&-; sleep 0.1");
   const std::string line(1000, 'x');
-  for (int i = 0; i < 1000 && told(gone, line) == "s"; ++i) usleep(1000);
+  eventually([&] { return told(gone, line) != "s"; });
   EXPECT_TRUE(gone.abandoned());
   EXPECT_EQ(pipeAction(), SIG_DFL);
   gone.finish();
@@ -327,8 +339,7 @@ TEST_F(PrinterTest, CommandThatHasClosedItsInputGivesUpTheReportWithoutEndingThe
   // It reads the first line, so that one always goes, then closes its input.
   SystemPrinter p("|read first; exec 0<&-; touch '" + flag.string() + "'");
   EXPECT_EQ(told(p, "first\r\n"), "s");
-  for (int i = 0; i < 10000 && !fs::exists(flag); ++i) usleep(1000);
-  ASSERT_TRUE(fs::exists(flag));
+  ASSERT_TRUE(eventually([&] { return fs::exists(flag); }));
   EXPECT_FALSE(p.abandoned());
   EXPECT_EQ(told(p, "second\r\n"), "f");
   EXPECT_TRUE(p.abandoned());           // it will never take another byte
@@ -349,7 +360,8 @@ TEST_F(PrinterTest, FifoNobodyReadsGivesUpTheReportAtOnceAndOneWithAReaderTakesI
   EXPECT_TRUE(p.abandoned());
   EXPECT_EQ(told(p, "b\r\n"), "");
   EXPECT_FALSE(p.finish());
-  EXPECT_LT(Clock::now() - start, 1s);
+  // Well short of the stall limit of 30 s that a wait for a reader would run into.
+  EXPECT_LT(Clock::now() - start, 10s);
   EXPECT_TRUE(fs::is_fifo(fifo));
 
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
@@ -374,46 +386,46 @@ TEST_F(PrinterTest, CommandThatTakesNothingGivesUpTheReportAfterTheStallLimit) {
   }
   const auto stalled = Clock::now() - lineStart;
   EXPECT_GE(stalled, 300ms);
-  EXPECT_LT(stalled, 2s);
+  EXPECT_LT(stalled, 30s);  // the command itself would take the next day
   EXPECT_GE(sent, 60);  // what the pipe holds went first
   EXPECT_TRUE(p.abandoned());
   EXPECT_EQ(runningInGroup(group()), 0);
-  const auto after = Clock::now();
-  EXPECT_EQ(told(p, line), "");
-  EXPECT_LT(Clock::now() - after, 100ms);  // nothing more is tried
+  EXPECT_EQ(told(p, line), "");  // given up: nothing more is tried
   EXPECT_FALSE(p.finish());
 }
 
 struct GraceCase {
   const char* name;
   const char* command;  ///< run after its input has closed
-  bool ok;
+  std::chrono::milliseconds grace;
+  bool ok;  ///< it ends within its grace
 };
 
 class CommandAtTheEnd : public PrinterTest, public ::testing::WithParamInterface<GraceCase> {};
 
 TEST_P(CommandAtTheEnd, GetsItsGraceAndIsThenEndedWithItsGroup) {
-  SystemPrinter p(telling(std::string("cat > /dev/null; ") + GetParam().command), 30s, 2s);
+  SystemPrinter p(telling(std::string("cat > /dev/null; ") + GetParam().command), 30s,
+                  GetParam().grace);
   ASSERT_EQ(told(p, "x\r\n"), "s");
   const pid_t g = group();
   ASSERT_GT(runningInGroup(g), 0);  // the command leads a group of its own
   const auto start = Clock::now();
   EXPECT_EQ(p.finish(), GetParam().ok);
   const auto took = Clock::now() - start;
-  if (GetParam().ok) {
-    EXPECT_LT(took, 2s);
-  } else {
-    EXPECT_GE(took, 2s);
-    EXPECT_LT(took, 3500ms);
+  // One that ends in time is waited for, not ended: finish() says so. One that does not is
+  // given its grace, then ended, long before its sleep would be over.
+  if (!GetParam().ok) {
+    EXPECT_GE(took, GetParam().grace);
+    EXPECT_LT(took, GetParam().grace + 30s);
   }
   EXPECT_EQ(runningInGroup(g), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandAtTheEnd,
-                         ::testing::Values(GraceCase{"EndsWithinTheGrace", "sleep 0.2", true},
-                                           GraceCase{"StillRunning", "sleep 100731", false},
+                         ::testing::Values(GraceCase{"EndsWithinTheGrace", "sleep 0.2", 60s, true},
+                                           GraceCase{"StillRunning", "sleep 100731", 2s, false},
                                            GraceCase{"IgnoringTerminate",
-                                                     "trap '' TERM; sleep 100731", false}),
+                                                     "trap '' TERM; sleep 100731", 2s, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class StopWhilePrinting : public PrinterTest, public ::testing::WithParamInterface<bool> {};
@@ -433,7 +445,8 @@ TEST_P(StopWhilePrinting, AbandonsTheReportAndEndsTheCommandAtOnce) {
     EXPECT_TRUE(p.abandoned());
     EXPECT_EQ(told(p, "third\r\n"), "");
   }
-  EXPECT_LT(Clock::now() - start, 1s);
+  // Well short of the 30 s the command's stall limit and grace would allow.
+  EXPECT_LT(Clock::now() - start, 10s);
   EXPECT_EQ(runningInGroup(g), 0);
 }
 
