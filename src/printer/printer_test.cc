@@ -387,7 +387,7 @@ TEST_F(PrinterTest, CommandThatTakesNothingGivesUpTheReportAfterTheStallLimit) {
   const auto stalled = Clock::now() - lineStart;
   EXPECT_GE(stalled, 300ms);
   EXPECT_LT(stalled, 30s);  // the command itself would take the next day
-  EXPECT_GE(sent, 60);  // what the pipe holds went first
+  EXPECT_GE(sent, 60);      // what the pipe holds went first
   EXPECT_TRUE(p.abandoned());
   EXPECT_EQ(runningInGroup(group()), 0);
   EXPECT_EQ(told(p, line), "");  // given up: nothing more is tried
