@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/distance_text.h"
+#include "console/distance_reader.h"
+#include "console/distance_writer.h"
 
 namespace trek {
 namespace {
