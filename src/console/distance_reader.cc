@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace trek {
 namespace {
@@ -66,53 +68,62 @@ float readFloat(const char* text) {
   return std::strtof(text, nullptr);
 }
 
-/// A whole number after "&": "&H" and hex digits, or "&O" or "&" and octal
-/// digits. The cursor stands on the "&".
-bool readBasedWhole(Cursor& cur, float& value) {
-  cur.next();
-  int base = 8;
+/// The base a whole number after "&" is written in: "H" for hex, "O" or
+/// nothing for octal. The cursor passes over the letter.
+int readBase(Cursor& cur) {
   const int c = cur.peek();
   if (c == 'H' || c == 'h') {
-    base = 16;
     cur.next();
-  } else if (c == 'O' || c == 'o') {
+    return 16;
+  }
+  if (c == 'O' || c == 'o') cur.next();
+  return 8;
+}
+
+/// The value of c as a digit of base 8 or 16, or -1 when it is none.
+int digitValue(int c, int base) {
+  int v;
+  if (isDigit(c)) {
+    v = c - '0';
+  } else if (base == 16 && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) {
+    v = (c | 0x20) - 'a' + 10;
+  } else {
+    return -1;
+  }
+  return v < base ? v : -1;
+}
+
+/// The digits of base that stand at the cursor, as written, without leading zeros.
+std::string readBasedDigits(Cursor& cur, int base) {
+  std::string digits;
+  for (int v = digitValue(cur.peek(), base); v >= 0; v = digitValue(cur.peek(), base)) {
+    if (!digits.empty() || v != 0) digits.push_back(*cur.p);
     cur.next();
   }
-  // The digits as hex digits without leading zeros; octal digits are
-  // regrouped four bits at a time, padded with zero bits at the front.
-  std::string octal;
+  return digits;
+}
+
+/// Octal digits as hex digits without leading zeros: regrouped four bits at a
+/// time, padded with zero bits at the front.
+std::string hexOfOctal(const std::string& octal) {
   std::string hex;
-  for (int d = cur.peek(); d >= 0; d = cur.peek()) {
-    int v;
-    if (isDigit(d)) {
-      v = d - '0';
-    } else if (base == 16 && ((d >= 'A' && d <= 'F') || (d >= 'a' && d <= 'f'))) {
-      v = (d | 0x20) - 'a' + 10;
-    } else {
-      break;
+  unsigned acc = 0;
+  int bits = static_cast<int>((4 - (3 * octal.size()) % 4) % 4);
+  for (char o : octal) {
+    acc = ((acc << 3) | static_cast<unsigned>(o - '0')) & 0x7f;
+    bits += 3;
+    if (bits >= 4) {
+      bits -= 4;
+      hex.push_back("0123456789abcdef"[(acc >> bits) & 15]);
     }
-    if (v >= base) break;
-    if (base == 16) {
-      if (!hex.empty() || v != 0) hex.push_back(static_cast<char>(d));
-    } else if (!octal.empty() || v != 0) {
-      octal.push_back(static_cast<char>(d));
-    }
-    cur.next();
   }
-  if (base == 8) {
-    unsigned acc = 0;
-    int bits = static_cast<int>((4 - (3 * octal.size()) % 4) % 4);
-    for (char o : octal) {
-      acc = ((acc << 3) | static_cast<unsigned>(o - '0')) & 0x7f;
-      bits += 3;
-      if (bits >= 4) {
-        bits -= 4;
-        hex.push_back("0123456789abcdef"[(acc >> bits) & 15]);
-      }
-    }
-    while (!hex.empty() && hex.front() == '0') hex.erase(hex.begin());
-  }
-  const Suffix suffix = suffixAt(cur);
+  while (!hex.empty() && hex.front() == '0') hex.erase(hex.begin());
+  return hex;
+}
+
+/// The value of hex digits without leading zeros, before the suffix; false
+/// when the suffix does not allow it or it lies beyond the 32-bit range.
+bool hexValue(const std::string& hex, Suffix suffix, float& value) {
   if (hex.empty()) {
     value = 0.0f;
     return true;
@@ -128,6 +139,16 @@ bool readBasedWhole(Cursor& cur, float& value) {
   if (errno == ERANGE) return false;
   value = finish(v, false);
   return true;
+}
+
+/// A whole number after "&": "&H" and hex digits, or "&O" or "&" and octal
+/// digits. The cursor stands on the "&".
+bool readBasedWhole(Cursor& cur, float& value) {
+  cur.next();
+  const int base = readBase(cur);
+  std::string digits = readBasedDigits(cur, base);
+  const std::string hex = base == 16 ? std::move(digits) : hexOfOctal(digits);
+  return hexValue(hex, suffixAt(cur), value);
 }
 
 /// The powers of ten that are exact 32-bit values.
@@ -173,37 +194,39 @@ bool readPlainDecimal(const std::string& text, float& value) {
   return true;
 }
 
-/// The number reader; exponentForm says whether the number has an exponent (a letter E or D
-/// after its digits).
-bool readNumberForm(const std::string& text, float& value, bool& exponentForm) {
-  value = 0.0f;
-  exponentForm = false;
-  if (readPlainDecimal(text, value)) return true;
-  Cursor cur{text.data(), text.data() + text.size()};
-  int c = cur.peek();
-  if (c == '&') return readBasedWhole(cur, value);
+/// Reads a "+" or "-" at the cursor, if there is one: whether the number is negative.
+bool readSign(Cursor& cur) {
+  const int c = cur.peek();
+  if (c != '+' && c != '-') return false;
+  cur.next();
+  return c == '-';
+}
 
-  bool negative = false;
-  if (c == '+' || c == '-') {
-    negative = c == '-';
-    cur.next();
-  }
-
-  // The mantissa's significant digits d and the power of ten of their last
-  // one: the value is d * 10^scale.
+/// A number's digits as read: its significant digits d and the power of ten
+/// of the last one, so that the value is d * 10^scale.
+struct Mantissa {
   char digits[kKeptDigits + 1];
   int kept = 0;
   std::int64_t scale = 0;
   bool sawDigit = false;
   bool sawPoint = false;
+};
+
+/// Reads the digits with at most one point among them at the cursor.
+void readMantissa(Cursor& cur, Mantissa& m) {
+  // Counted in locals, which stay in registers, and stored once at the end.
+  int kept = 0;
+  std::int64_t scale = 0;
+  bool sawDigit = false;
+  bool sawPoint = false;
   bool droppedNonzero = false;
-  for (c = cur.peek(); c >= 0; c = cur.peek()) {
+  for (int c = cur.peek(); c >= 0; c = cur.peek()) {
     if (isDigit(c)) {
       sawDigit = true;
       if (kept == 0 && c == '0') {
         if (sawPoint) --scale;
       } else if (kept < kKeptDigits) {
-        digits[kept++] = static_cast<char>(c);
+        m.digits[kept++] = static_cast<char>(c);
         if (sawPoint) --scale;
       } else {
         if (c != '0') droppedNonzero = true;
@@ -219,70 +242,103 @@ bool readNumberForm(const std::string& text, float& value, bool& exponentForm) {
   if (droppedNonzero) {
     // Stands for the dropped digits: strictly between the same two
     // neighbours of kept digits, so it rounds the same way.
-    digits[kept++] = '1';
+    m.digits[kept++] = '1';
     --scale;
   }
-  bool wholeDigits = !sawPoint;
+  m.kept = kept;
+  m.scale = scale;
+  m.sawDigit = sawDigit;
+  m.sawPoint = sawPoint;
+}
 
-  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-    exponentForm = sawDigit;
-    wholeDigits = false;
+/// Reads an exponent at the cursor, if there is one: a letter E or D, an
+/// optional sign and digits (none is 0). Whether there was one.
+bool readExponent(Cursor& cur, std::int64_t& exponent) {
+  const int c = cur.peek();
+  if (c != 'E' && c != 'e' && c != 'D' && c != 'd') return false;
+  cur.next();
+  const bool negative = readSign(cur);
+  exponent = 0;
+  for (int d = cur.peek(); isDigit(d); d = cur.peek()) {
+    if (exponent < 1'000'000'000) exponent = exponent * 10 + (d - '0');
     cur.next();
-    bool exponentNegative = false;
-    c = cur.peek();
-    if (c == '+' || c == '-') {
-      exponentNegative = c == '-';
-      cur.next();
-    }
-    std::int64_t exponent = 0;
-    for (c = cur.peek(); isDigit(c); c = cur.peek()) {
-      if (exponent < 1'000'000'000) exponent = exponent * 10 + (c - '0');
-      cur.next();
-    }
-    scale += exponentNegative ? -exponent : exponent;
   }
+  if (negative) exponent = -exponent;
+  return true;
+}
 
-  if (!sawDigit) return true;  // no number at all: 0
+/// Whether the number may stand before a "%" or "&": only a whole number
+/// written as digits alone, within the suffix's range.
+bool suffixAllowsNumber(Suffix suffix, bool negative, const Mantissa& m, bool wholeDigits) {
+  if (!wholeDigits || m.kept + m.scale > 10) return false;
+  std::uint64_t magnitude = 0;
+  for (int i = 0; i < m.kept; ++i) magnitude = magnitude * 10 + (m.digits[i] - '0');
+  for (std::int64_t i = 0; i < m.scale; ++i) magnitude *= 10;
+  return suffixAllows(suffix, negative, magnitude);
+}
 
-  const Suffix suffix = suffixAt(cur);
-  if (suffix != Suffix::None) {
-    // Only a whole number written as digits alone may carry the suffix.
-    if (!wholeDigits || kept + scale > 10) return false;
-    std::uint64_t magnitude = 0;
-    for (int i = 0; i < kept; ++i) magnitude = magnitude * 10 + (digits[i] - '0');
-    for (std::int64_t i = 0; i < scale; ++i) magnitude *= 10;
-    if (!suffixAllows(suffix, negative, magnitude)) return false;
-  }
+/// Few digits: the whole number d and the power of ten are both exact 32-bit
+/// values, so one multiplication or division rounds once. False for more.
+bool fewDigitsValue(const Mantissa& m, float& v) {
+  if (m.kept > 8 || m.scale < -10 || m.scale > 10) return false;
+  std::uint32_t d = 0;
+  for (int i = 0; i < m.kept; ++i) d = d * 10 + static_cast<std::uint32_t>(m.digits[i] - '0');
+  if (d > (1u << 24)) return false;
+  const float whole = static_cast<float>(d);
+  v = m.scale < 0 ? whole / kExactPowersOfTen[-m.scale] : whole * kExactPowersOfTen[m.scale];
+  return true;
+}
 
-  if (kept == 0) return true;  // only zeros
+/// The nearest 32-bit value to the digits, with the sign; false when it lies
+/// beyond the 32-bit range. The value stays 0 for zeros and for what lies
+/// below the smallest normal value.
+bool nearestValue(const Mantissa& m, bool negative, float& value) {
+  if (m.kept == 0) return true;  // only zeros
   // The value lies in [10^(magnitude - 1), 10^magnitude).
-  const std::int64_t magnitude = kept + scale;
+  const std::int64_t magnitude = m.kept + m.scale;
   if (magnitude > 39) return false;  // beyond the 32-bit range
   if (magnitude < -46) return true;  // far below the smallest 32-bit value
-
-  if (kept <= 8 && scale >= -10 && scale <= 10) {
-    // Few digits: the whole number d and the power of ten are both exact
-    // 32-bit values, so one multiplication or division rounds once.
-    std::uint32_t d = 0;
-    for (int i = 0; i < kept; ++i) d = d * 10 + static_cast<std::uint32_t>(digits[i] - '0');
-    if (d <= (1u << 24)) {
-      const float whole = static_cast<float>(d);
-      const float v =
-          scale < 0 ? whole / kExactPowersOfTen[-scale] : whole * kExactPowersOfTen[scale];
-      value = finish(v, negative);
-      return true;
-    }
+  float v;
+  if (fewDigitsValue(m, v)) {
+    value = finish(v, negative);
+    return true;
   }
   char buf[kKeptDigits + 32];
-  std::memcpy(buf, digits, static_cast<std::size_t>(kept));
-  char* end = buf + kept;
+  std::memcpy(buf, m.digits, static_cast<std::size_t>(m.kept));
+  char* end = buf + m.kept;
   *end++ = 'e';
-  end = std::to_chars(end, buf + sizeof buf - 1, scale).ptr;
+  end = std::to_chars(end, buf + sizeof buf - 1, m.scale).ptr;
   *end = '\0';
-  const float v = readFloat(buf);
+  v = readFloat(buf);
   if (errno == ERANGE) return magnitude <= 0;
   value = finish(v, negative);
   return true;
+}
+
+/// The number reader; exponentForm says whether the number has an exponent (a letter E or D
+/// after its digits).
+bool readNumberForm(const std::string& text, float& value, bool& exponentForm) {
+  value = 0.0f;
+  exponentForm = false;
+  if (readPlainDecimal(text, value)) return true;
+  Cursor cur{text.data(), text.data() + text.size()};
+  if (cur.peek() == '&') return readBasedWhole(cur, value);
+  const bool negative = readSign(cur);
+  Mantissa m;
+  readMantissa(cur, m);
+  bool wholeDigits = !m.sawPoint;
+  std::int64_t exponent;
+  if (readExponent(cur, exponent)) {
+    exponentForm = m.sawDigit;
+    wholeDigits = false;
+    m.scale += exponent;
+  }
+  if (!m.sawDigit) return true;  // no number at all: 0
+  const Suffix suffix = suffixAt(cur);
+  if (suffix != Suffix::None && !suffixAllowsNumber(suffix, negative, m, wholeDigits)) {
+    return false;
+  }
+  return nearestValue(m, negative, value);
 }
 
 }  // namespace

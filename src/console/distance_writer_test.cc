@@ -1,4 +1,4 @@
-// The distance writer: the worked cases, a broad check by a second computation, all floats digested.
+// The distance writer: worked cases, a broad check by a second computation, all floats digested.
 #include "console/distance_writer.h"
 
 #include <gtest/gtest.h>
