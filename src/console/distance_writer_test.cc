@@ -1,11 +1,8 @@
-// The distance writer: worked cases, a broad check by a second computation, all floats digested.
+// The distance writer: worked cases, and broadly and for every float against a second computation.
 #include "console/distance_writer.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +12,10 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/distance_reader.h"
+#include "support/console/distance_reference.h"
 
 namespace trek {
 namespace {
@@ -119,72 +116,8 @@ TEST(MilesForLogFile, RewritesLongTextsToFitTenCharacters) {
 }
 
 // ---------------------------------------------------------------------------
-// The broad check: the writer against the same rules computed another way,
-// from the C library's exact decimal expansion and digit strings.
-
-/// The exact decimal expansion of a positive finite value: the value is
-/// 0.digits x 10^power, digits without leading or trailing zeros. The C
-/// library prints the exact expansion of a double when asked for enough
-/// digits, and every 32-bit value has at most 112 significant ones.
-struct ExactDecimal {
-  std::string digits;
-  int power;
-};
-
-ExactDecimal exactDecimal(float x) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "%.120e", static_cast<double>(x));
-  std::string digits = std::string(1, buf[0]) + std::string(buf + 2, buf + 122);
-  digits.erase(digits.find_last_not_of('0') + 1);
-  return {digits, std::atoi(std::strchr(buf, 'e') + 1) + 1};
-}
-
-/// Keeps the first n digits, rounding half up on the next one; a carry out
-/// of the first digit raises the power.
-void roundHalfUp(std::string& digits, int& power, std::size_t n) {
-  if (digits.size() <= n) return;
-  const bool up = digits[n] >= '5';
-  digits.resize(n);
-  if (up) {
-    std::size_t i = n;
-    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-    if (i == 0) {
-      digits.insert(digits.begin(), '1');
-      digits.pop_back();
-      ++power;
-    } else {
-      ++digits[i - 1];
-    }
-  }
-  digits.erase(digits.find_last_not_of('0') + 1);
-}
-
-std::string referenceFormat(float x) {
-  if (x == 0) return " 0";
-  std::string text = x < 0 ? "-" : " ";
-  ExactDecimal d = exactDecimal(std::fabs(x));
-  roundHalfUp(d.digits, d.power, 16);
-  roundHalfUp(d.digits, d.power, 7);
-  const int n = static_cast<int>(d.digits.size());
-  const int p = d.power;
-  if (p - n >= -7 && p <= 7) {
-    if (p <= 0) return text + "." + std::string(-p, '0') + d.digits;
-    if (p < n) return text + d.digits.substr(0, p) + "." + d.digits.substr(p);
-    return text + d.digits + std::string(p - n, '0');
-  }
-  text += d.digits.substr(0, 1);
-  if (n > 1) text += "." + d.digits.substr(1);
-  char exponent[16];
-  std::snprintf(exponent, sizeof exponent, "E%+03d", p - 1);
-  return text + exponent;
-}
-
-/// The 32-bit value nearest to a decimal text, by the C library's reader,
-/// with subnormal results taken as 0.
-float nearestValue(const std::string& text) {
-  const float v = std::strtof(text.c_str(), nullptr);
-  return std::fabs(v) < std::numeric_limits<float>::min() ? 0.0f : v;
-}
+// The broad checks: the writer against the same rules worked out another way, from the C
+// library's digits, and its texts read back as the C library reads them.
 
 int samplesPerExponent() {
   if (const char* env = std::getenv("TREKWISE_DISTANCE_SAMPLES")) return std::atoi(env);
@@ -230,98 +163,58 @@ std::vector<float> broadValues() {
 
 /// What is wrong with the texts of x, or an empty text when they are right.
 std::string checkTexts(float x) {
+  const MilesTexts due = referenceTexts(x);
   const std::string text = formatMiles(x);
-  const std::string expected = referenceFormat(x);
-  // Read back: the value nearest to the decimal that was written.
-  const float back = parseMiles(text);
-  const float nearest = nearestValue(text);
-  // The log file's form reads back as the full text does wherever it can be
-  // written plainly in ten characters, and close to it elsewhere.
+  const std::string plain = formatMilesPlain(x);
   const std::string stored = milesForLogFile(text);
-  const float storedBack = parseMiles(stored);
-  const double magnitude = std::fabs(static_cast<double>(back));
-  bool storedOk = stored.size() <= 10;
-  if (text.size() <= 10) {
-    storedOk = storedOk && stored == text;
-  } else if (magnitude >= 0.01 && magnitude < 1e9) {
-    storedOk = storedOk && stored.find('E') == std::string::npos && storedBack == back;
-  } else {
-    storedOk = storedOk && std::fabs(storedBack - back) <= 5e-4 * magnitude;
+  std::string fault;
+  if (text != due.text) fault += " [" + text + "] where [" + due.text + "] is due;";
+  if (plain != due.plain) fault += " plain [" + plain + "] where [" + due.plain + "] is due;";
+  if (stored != due.stored) fault += " stored [" + stored + "] where [" + due.stored + "] is due;";
+  if (x != 0.0f && std::isfinite(x)) {
+    // Read back: the value nearest to the decimal that was written.
+    const float back = parseMiles(text);
+    const float storedBack = parseMiles(stored);
+    if (back != nearestValue(text)) fault += " [" + text + "] reads as another value;";
+    if (storedBack != nearestValue(stored)) fault += " [" + stored + "] reads as another value;";
+    // The log file's form reads back as the full text does wherever it can be
+    // written plainly in ten characters, and close to it elsewhere.
+    const double magnitude = std::fabs(static_cast<double>(back));
+    bool storedOk = stored.size() <= 10;
+    if (text.size() <= 10) {
+      storedOk = storedOk && stored == text;
+    } else if (magnitude >= 0.01 && magnitude < 1e9) {
+      storedOk = storedOk && stored.find('E') == std::string::npos && storedBack == back;
+    } else {
+      storedOk = storedOk && std::fabs(storedBack - back) <= 5e-4 * magnitude;
+    }
+    if (!storedOk) fault += " stored [" + stored + "] is too far from the text;";
   }
-  if (text == expected && back == nearest && storedOk) return "";
-  std::ostringstream fault;
-  fault << std::hexfloat << x << ": [" << text << "] where [" << expected << "] is due, reads as "
-        << back << " where " << nearest << " is due, stored as [" << stored << "]";
-  return fault.str();
+  if (fault.empty()) return "";
+  std::ostringstream shown;
+  shown << std::hexfloat << x << ":" << fault;
+  return shown.str();
 }
 
-TEST(DistanceWriterBroadly, AgreesWithExactDigitsAndReadsBack) {
+TEST(DistanceWriterBroadly, AgreesWithTheReferenceAndReadsBack) {
   const std::vector<float> values = broadValues();
-  // Spread over a few threads; each keeps its first faults.
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  std::vector<std::vector<std::string>> faults(threads);
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      for (std::size_t i = t; i < values.size(); i += threads) {
-        if (values[i] == 0.0f || !std::isfinite(values[i])) continue;
-        std::string fault = checkTexts(values[i]);
-        if (!fault.empty() && faults[t].size() < 10) faults[t].push_back(std::move(fault));
-      }
-    });
-  }
-  for (auto& w : workers) w.join();
-  for (const auto& list : faults) {
-    for (const auto& fault : list) ADD_FAILURE() << fault;
-  }
+  const Sweep sweep =
+      sweepOnCores(values.size(), 8, [&](std::uint64_t i) { return checkTexts(values[i]); });
+  for (const auto& fault : sweep.first) ADD_FAILURE() << fault;
+  EXPECT_EQ(sweep.faults, 0u);
   EXPECT_GT(values.size(), 255u * samplesPerExponent());
 }
 
-/// FNV-1a over bytes, continuing from h.
-std::uint64_t fnv1a(std::uint64_t h, const std::string& bytes) {
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ULL;
-  }
-  return h;
-}
-
-// Every one of the 2^32 bit patterns through the three writers, digested in bit order. It runs
-// for minutes, so it stays out of the normal run: run it by hand before and after a change to
-// the writers that must not change a text, and compare the digests it prints:
-//   trekwise_tests --gtest_also_run_disabled_tests --gtest_filter='*EveryFloat*'
-TEST(DistanceWriterBroadly, DISABLED_DigestOfEveryFloat) {
-  constexpr std::uint64_t kChunks = 4096;
-  constexpr std::uint64_t kChunkSize = (std::uint64_t{1} << 32) / kChunks;
-  constexpr std::uint64_t kOffset = 0xcbf29ce484222325ULL;
-  std::vector<std::uint64_t> digests(kChunks);
-  std::atomic<std::uint64_t> nextChunk{0};
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t) {
-    workers.emplace_back([&] {
-      for (std::uint64_t chunk = nextChunk++; chunk < kChunks; chunk = nextChunk++) {
-        std::uint64_t h = kOffset;
-        for (std::uint64_t bits = chunk * kChunkSize; bits < (chunk + 1) * kChunkSize; ++bits) {
-          const float x = fromBits(static_cast<std::uint32_t>(bits));
-          const std::string text = formatMiles(x);
-          h = fnv1a(h, text + '\n' + formatMilesPlain(x) + '\n' + milesForLogFile(text) + '\n');
-        }
-        digests[chunk] = h;
-      }
-    });
-  }
-  for (auto& w : workers) w.join();
-  std::uint64_t digest = kOffset;
-  for (const std::uint64_t d : digests) {
-    for (int i = 0; i < 8; ++i) {
-      digest ^= (d >> (8 * i)) & 0xff;
-      digest *= 0x100000001b3ULL;
-    }
-  }
-  char shown[17];
-  std::snprintf(shown, sizeof shown, "%016" PRIx64, digest);
-  std::printf("digest of the texts of every float: %s\n", shown);
-  RecordProperty("digest", shown);
+// Every one of the 2^32 bit patterns through the three writers and back through the reader,
+// held to the reference. It takes some 150 processor-minutes (twenty minutes on 15 busy cores),
+// so it stays out of the normal run; run it by hand after a change to the writer or the reader:
+//   build/trekwise_tests --gtest_also_run_disabled_tests --gtest_filter='*EveryFloat*'
+TEST(DistanceWriterBroadly, DISABLED_EveryFloatAgreesWithTheReference) {
+  const Sweep sweep = sweepOnCores(std::uint64_t{1} << 32, ~0u, [](std::uint64_t bits) {
+    return checkTexts(fromBits(static_cast<std::uint32_t>(bits)));
+  });
+  for (const auto& fault : sweep.first) ADD_FAILURE() << fault;
+  EXPECT_EQ(sweep.faults, 0u);
 }
 
 }  // namespace
