@@ -9,7 +9,8 @@
 #include <limits>
 
 #include "console/cp437.h"
-#include "console/distance_text.h"
+#include "console/distance_reader.h"
+#include "console/distance_writer.h"
 #include "export/quick_miles.h"
 #include "export/short_copy.h"
 #include "store/log_record.h"

@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/distance_text.h"
+#include "console/distance_reader.h"
+#include "console/distance_writer.h"
 #include "console/file_errors.h"
 #include "console/screen_words.h"
 #include "printer/printer.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/distance_text.h"
 #include "console/file_errors.h"
 #include "printer/printer.h"
 #include "report/report.h"

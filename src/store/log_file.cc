@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/distance_text.h"
+#include "console/distance_writer.h"
 #include "console/file_errors.h"
 #include "store/file_failures.h"
 #include "store/log_in_hand.h"

@@ -12,7 +12,7 @@
 
 #include "app/app.h"
 #include "console/console.h"
-#include "console/distance_text.h"
+#include "console/distance_writer.h"
 #include "console/grid_console.h"
 #include "printer/printer.h"
 #include "store/trip_table.h"
