@@ -128,42 +128,54 @@ int PosixRecordFiles::length(FileHandle file, int64_t& bytes) {
   return 0;
 }
 
-int PosixRecordFiles::readRecords(FileHandle file, int64_t first, int count, char* records,
-                                  int& done) {
+namespace {
+
+/// Moves count records from record first on through transfer (a pread or a pwrite of so many
+/// bytes at so many bytes into the records and into the file) until all have gone, transfer
+/// moves nothing (the end of the file, or a write that stores nothing), or it fails: its
+/// errno, with moved the bytes that went.
+template <typename Transfer>
+int moveRecords(FileHandle file, int64_t first, int count, size_t& moved, Transfer transfer) {
   const off_t start = static_cast<off_t>(first - 1) * kRecordBytes;
   const size_t wanted = static_cast<size_t>(count) * kRecordBytes;
-  size_t got = 0;
-  while (got < wanted) {
-    ssize_t n = ::pread(file, records + got, wanted - got, start + static_cast<off_t>(got));
+  moved = 0;
+  while (moved < wanted) {
+    const ssize_t n = transfer(moved, wanted - moved, start + static_cast<off_t>(moved));
     if (n < 0 && (again(errno) || waitsFromNowOn(file, errno))) continue;
-    if (n < 0) {
-      done = static_cast<int>(got / kRecordBytes);
-      return errno;
-    }
-    if (n == 0) break;  // the end of the file
-    got += static_cast<size_t>(n);
+    if (n < 0) return errno;
+    if (n == 0) break;
+    moved += static_cast<size_t>(n);
   }
-  std::memset(records + got, 0, wanted - got);
+  return 0;
+}
+
+}  // namespace
+
+int PosixRecordFiles::readRecords(FileHandle file, int64_t first, int count, char* records,
+                                  int& done) {
+  size_t got = 0;
+  const int error = moveRecords(file, first, count, got, [&](size_t at, size_t size, off_t to) {
+    return ::pread(file, records + at, size, to);
+  });
+  if (error != 0) {
+    done = static_cast<int>(got / kRecordBytes);
+    return error;
+  }
+  // Past the end of the file the records are holes.
+  std::memset(records + got, 0, static_cast<size_t>(count) * kRecordBytes - got);
   done = count;
   return 0;
 }
 
 int PosixRecordFiles::writeRecords(FileHandle file, int64_t first, int count, const char* records,
                                    int& done) {
-  const off_t start = static_cast<off_t>(first - 1) * kRecordBytes;
-  const size_t wanted = static_cast<size_t>(count) * kRecordBytes;
   size_t put = 0;
-  while (put < wanted) {
-    ssize_t n = ::pwrite(file, records + put, wanted - put, start + static_cast<off_t>(put));
-    if (n < 0 && (again(errno) || waitsFromNowOn(file, errno))) continue;
-    if (n <= 0) {
-      done = static_cast<int>(put / kRecordBytes);
-      return n < 0 ? errno : ENOSPC;  // 0: stored fewer bytes than asked
-    }
-    put += static_cast<size_t>(n);
-  }
-  done = count;
-  return 0;
+  int error = moveRecords(file, first, count, put, [&](size_t at, size_t size, off_t to) {
+    return ::pwrite(file, records + at, size, to);
+  });
+  if (error == 0 && put < static_cast<size_t>(count) * kRecordBytes) error = ENOSPC;
+  done = error == 0 ? count : static_cast<int>(put / kRecordBytes);
+  return error;
 }
 
 int PosixRecordFiles::cutTo(FileHandle file, int64_t bytes) {
