@@ -2,7 +2,9 @@
 #include "terminal/screen_painter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,12 @@ std::string attributePart(const std::string& reset) {
     if (j < reset.size() && reset[j] == 'm') return reset.substr(i, j + 1 - i);
   }
   return {};
+}
+
+/// True when two rows of the grid hold the same cells.
+bool sameRow(const std::array<Cell, kScreenCols>& a, const std::array<Cell, kScreenCols>& b) {
+  static_assert(std::has_unique_object_representations_v<Cell>);
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 
 /// True when text holds ESC [ params m at i; params and the end of the string in paramsEnd.
@@ -62,6 +70,7 @@ ScreenPainter::ScreenPainter(TerminalWords words, Palette palette,
     : words_(std::move(words)), palette_(palette), glyphs_(std::move(glyphs)) {
   quickReset_ = attributePart(words_.reset);
   if (quickReset_.empty()) quickReset_ = words_.reset;
+  for (int code = 0; code < 256; ++code) blankGlyph_[code] = glyphs_[code] == " ";
 }
 
 void ScreenPainter::forgetScreen() { screenKnown_ = false; }
@@ -211,6 +220,14 @@ ScreenPainter::Pen ScreenPainter::blankPen(const Pen& want, const Pen* hint, boo
 }
 
 bool ScreenPainter::looksSame(const Cell& a, const Cell& b) const {
+  if (a == b) return true;
+  if (palette_ != Palette::kMonochrome && a.ch == b.ch) {
+    // In colour the pen follows the cell's colours one for one; a blank's foreground is not
+    // seen, but for bright in bold with 8 colours.
+    if ((a.bg & 7) != (b.bg & 7) || a.blink != b.blink) return false;
+    const int seen = !blankGlyph_[a.ch] ? 15 : palette_ == Palette::k8 ? 8 : 0;
+    return (a.fg & seen) == (b.fg & seen);
+  }
   uint8_t ga = 0, gb = 0;
   Pen pa = penOf(a, ga);
   const Pen pb = penOf(b, gb);
@@ -395,12 +412,16 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
     // A new screen (most cells look other than they do) is drawn faster from a cleared one.
     int changed = 0;
     for (int r = 0; r < kScreenRows; ++r) {
+      if (sameRow(cells[r], drawnCell_[r])) continue;
       for (int c = 0; c < kScreenCols; ++c) {
-        changed += looksSame(cells[r][c], shownCell_[r][c]) ? 0 : 1;
+        changed +=
+            cells[r][c] == drawnCell_[r][c] || looksSame(cells[r][c], shownCell_[r][c]) ? 0 : 1;
       }
     }
     if (changed > kScreenRows * kScreenCols / 2) screenKnown_ = false;
   }
+  // Where the screen was known the frame before, a cell as it was then still shows right.
+  const bool sinceLast = screenKnown_;
   if (screenKnown_) {
     for (auto& row : known) row.fill(true);
   } else {
@@ -444,16 +465,17 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
   const auto needsPut = [&](int r, int c) {
     const Cell& cell = cells[r][c];
     if (!known[r][c]) return true;
-    if (cell == shownCell_[r][c]) return false;
+    const bool under = r == underRow_ && c == underCol_;
+    if ((sinceLast && !under && cell == drawnCell_[r][c]) || cell == shownCell_[r][c]) return false;
+    if (!under) return !looksSame(cell, shownCell_[r][c]);
     uint8_t a = 0, b = 0;
     const Pen want = penOf(cell, a);
-    const Pen now = penOf(shownCell_[r][c], b);
-    if (want == now && glyphs_[a] == glyphs_[b]) return false;
-    return (r == underRow_ && c == underCol_) || !looksSame(cell, shownCell_[r][c]);
+    return want != penOf(shownCell_[r][c], b) || glyphs_[a] != glyphs_[b];
   };
   // The cells to draw, in runs side by side on a row in one pen.
   std::vector<Run> runs;
   for (int r = 0; r < kScreenRows; ++r) {
+    if (sinceLast && r != underRow_ && sameRow(cells[r], drawnCell_[r])) continue;
     for (int c = 0; c < kScreenCols; ++c) {
       if (!needsPut(r, c)) continue;
       uint8_t glyph = 0;
@@ -486,6 +508,7 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
     }
   };
   drawInShortestOrder(runs, drawRun, {underRow_, underCol_}, out);
+  drawnCell_ = cells;
   if (cursorVisible) {
     move(cursorRow - 1, std::min(cursorCol, kScreenCols) - 1, out);
     if (cursorShown_ != 1) out += words_.showCursor;  // shown once in place

@@ -140,8 +140,10 @@ class ScreenPainter {
   TerminalWords words_;
   Palette palette_;
   std::array<std::string, 256> glyphs_;
+  std::array<bool, 256> blankGlyph_{};  // the code shows as a blank
   std::string quickReset_;  // the reset's attribute part alone, once the whole one has gone
   CellGrid shownCell_{};    // what the terminal shows, where screenKnown_
+  CellGrid drawnCell_{};    // the last frame's grid: each cell looks as the terminal shows it
   bool screenKnown_ = false;
   bool gridFillsTerminal_ = true;
   Pen pen_;
