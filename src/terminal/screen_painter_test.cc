@@ -118,10 +118,16 @@ TerminalWords ansiWordsWithOffWords() {
   return w;
 }
 
-/// The same again with the column alone given along a row and n cells erased at once.
+/// The same again with the column or the row alone given, n columns left or right, and n cells
+/// erased at once.
 TerminalWords xtermWords() {
   TerminalWords w = ansiWordsWithOffWords();
+  w.right = "\x1b[C";
+  w.carriageReturn = "\r";
   w.moveToColumn = [](int col) { return "\x1b[" + std::to_string(col + 1) + "G"; };
+  w.moveToRow = [](int row) { return "\x1b[" + std::to_string(row + 1) + "d"; };
+  w.leftBy = [](int n) { return "\x1b[" + std::to_string(n) + "D"; };
+  w.rightBy = [](int n) { return "\x1b[" + std::to_string(n) + "C"; };
   w.eraseChars = [](int n) { return "\x1b[" + std::to_string(n) + "X"; };
   return w;
 }
@@ -293,8 +299,8 @@ TEST(ScreenPainter, AFewChangesAreDrawnNearestFirstAndTheCellsOfOnePenTogether) 
   painter.paint(grid, 1, 1, false, out);
 
   // A field ends: its glyph gives way to a blank, the next field's glyph and mask appear along
-  // the row. The glyph where the cursor already is, in the pen already set; then the mask, in
-  // the blank's pen (97;46); then the blank, without a change of pen.
+  // the row. The glyph eight columns on, in the pen already set; then the mask, in the blank's
+  // pen (97;46); then the blank, without a change of pen.
   grid[3][11] = Cell{' ', 15, 3, false};
   grid[3][20] = glyph;
   const std::string mask = "-  -";
@@ -303,7 +309,7 @@ TEST(ScreenPainter, AFewChangesAreDrawnNearestFirstAndTheCellsOfOnePenTogether) 
   }
   out.clear();
   painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(out, "\x1b[21G_\x1b[25;97m-  -\x1b[12G ");
+  EXPECT_EQ(out, "\x1b[8C_\x1b[25;97m-  -\x1b[12G ");
 
   // A question on the bottom row, then its blanks and a new field further up: the bottom row
   // first, where the cursor is, then the field's blanks erased and its glyph over the first.
@@ -397,6 +403,37 @@ TEST(ScreenPainter, WithoutBackgroundEraseABlankIsWrittenInThePenSetWhereItsBack
   out.clear();
   painter.paint(grid, 1, 1, false, out);
   EXPECT_EQ(out, "\b\x1b[25m ");
+}
+
+TEST(ScreenPainter, TheCursorTakesTheShortestWordsTheTerminalHas) {
+  struct Case {
+    int fromRow, fromCol;  // where the cursor is, after a letter drawn just before
+    int row, col;          // the next letter's cell
+    const char* move;
+  };
+  const Case cases[] = {
+      {5, 45, 5, 48, "\x1b[3C"},       // not \x1b[49G
+      {5, 45, 5, 46, "\x1b[C"},        // not \x1b[1C
+      {5, 45, 5, 40, "\x1b[5D"},       // not five \b nor \x1b[41G
+      {5, 45, 5, 43, "\b\b"},          //
+      {5, 45, 5, 0, "\r"},             //
+      {5, 45, 9, 45, "\x1b[10d"},      // the row alone, not \x1b[10;46H
+      {5, 45, 9, 43, "\x1b[10d\b\b"},  // the row, then back, one shorter than \x1b[10;44H
+      {5, 5, 20, 60, "\x1b[21;61H"},   // the row and the column apart are longer
+  };
+  for (const Case& c : cases) {
+    ScreenPainter painter(xtermWords(), Palette::k16, asciiGlyphs());
+    CellGrid grid = blankGrid(7, 0);
+    std::string out;
+    painter.paint(grid, 1, 1, false, out);
+    grid[c.fromRow][c.fromCol - 1] = Cell{'x', 4, 0, false};  // red, 31;40
+    painter.paint(grid, 1, 1, false, out);
+    grid[c.row][c.col] = Cell{'y', 4, 0, false};
+    out.clear();
+    painter.paint(grid, 1, 1, false, out);
+    EXPECT_EQ(out, std::string(c.move) + "y")
+        << "from " << c.fromRow << "," << c.fromCol << " to " << c.row << "," << c.col;
+  }
 }
 
 TEST(AttributeStrings, FollowingOnesJoinIntoOne) {
