@@ -46,6 +46,14 @@ CellGrid blankGrid(uint8_t fg, uint8_t bg) {
   return grid;
 }
 
+/// The bytes of one frame of grid, the cursor hidden unless shown at row and col.
+std::string frame(ScreenPainter& painter, const CellGrid& grid, int row = 1, int col = 1,
+                  bool shown = false) {
+  std::string out;
+  painter.paint(grid, row, col, shown, out);
+  return out;
+}
+
 TEST(ScreenPainter, TypedKeysInAFieldCostOnlyTheirCellsAndPenChanges) {
   ScreenPainter painter(ansiWords(), Palette::k16, asciiGlyphs());
   CellGrid grid = blankGrid(7, 0);
@@ -332,42 +340,31 @@ TEST(ScreenPainter, AFewChangesAreDrawnNearestFirstAndTheCellsOfOnePenTogether) 
 TEST(ScreenPainter, ABlankIsErasedInThePenSetWhereItsBackgroundIsThatButNeverInBlink) {
   ScreenPainter painter(xtermWords(), Palette::k16, asciiGlyphs());
   CellGrid grid = blankGrid(7, 0);
-  std::string out;
-  painter.paint(grid, 1, 1, false, out);
+  frame(painter, grid);
   const std::string word = "abcdefghij";
   for (int i = 0; i < 10; ++i) grid[2][10 + i] = Cell{static_cast<uint8_t>(word[i]), 4, 7, false};
-  painter.paint(grid, 1, 1, false, out);
+  frame(painter, grid);
 
   // The red word gives way to blanks of its background (light grey, 47) in another foreground:
   // an erase in the pen set (31;47), with no change of pen.
   for (int c = 10; c < 20; ++c) grid[2][c] = Cell{' ', 0, 7, false};
-  out.clear();
-  painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(out, "\x1b[11G\x1b[10X");
+  EXPECT_EQ(frame(painter, grid), "\x1b[11G\x1b[10X");
 
   // Blanks on cyan after a blinking glyph: the glyph's pen has their background, but some
   // terminals erase in blink too. Blink goes off, the foreground (93) stays.
   grid[2][30] = Cell{'_', 14, 3, true};
-  out.clear();
-  painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(out, "\x1b[31G\x1b[5;93;46m_");
+  EXPECT_EQ(frame(painter, grid), "\x1b[31G\x1b[5;93;46m_");
   for (int c = 31; c < 41; ++c) grid[2][c] = Cell{' ', 15, 3, false};
-  out.clear();
-  painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(out, "\x1b[25m\x1b[10X");
+  EXPECT_EQ(frame(painter, grid), "\x1b[25m\x1b[10X");
 
   // Under the shown cursor a blank has its own foreground: the one erased in 31 is written again
   // in its 30.
-  out.clear();
-  painter.paint(grid, 3, 13, true, out);
-  EXPECT_EQ(out, "\x1b[13G\x1b[30;47m \b\x1b[?25h");
+  EXPECT_EQ(frame(painter, grid, 3, 13, true), "\x1b[13G\x1b[30;47m \b\x1b[?25h");
   // Blanks light grey on black over them, the cursor still on the third: the two before it in
   // the pen set with black as its background (40, not 37;40), the third in its own 37, the
   // rest erased in that.
   for (int c = 10; c < 20; ++c) grid[2][c] = Cell{' ', 7, 0, false};
-  out.clear();
-  painter.paint(grid, 3, 13, true, out);
-  EXPECT_EQ(out, "\b\b\x1b[40m  \x1b[37m \x1b[7X\b");
+  EXPECT_EQ(frame(painter, grid, 3, 13, true), "\b\b\x1b[40m  \x1b[37m \x1b[7X\b");
 }
 
 TEST(ScreenPainter, ANewScreenIsClearedOnTheBackgroundOfMostBlanksWhateverTheirForeground) {
@@ -376,9 +373,8 @@ TEST(ScreenPainter, ANewScreenIsClearedOnTheBackgroundOfMostBlanksWhateverTheirF
   CellGrid grid = blankGrid(7, 0);
   for (int r = 12; r < kScreenRows; ++r) grid[r].fill(Cell{' ', 0, 0, false});
   grid[20][5] = Cell{'T', 15, 1, false};
-  std::string out;
-  painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(out, "\x1b[?25l\x1b(B\x1b[0;30;40m\x1b[H\x1b[2J\x1b[21;6H\x1b[97;44mT");
+  EXPECT_EQ(frame(painter, grid),
+            "\x1b[?25l\x1b(B\x1b[0;30;40m\x1b[H\x1b[2J\x1b[21;6H\x1b[97;44mT");
 }
 
 TEST(ScreenPainter, WithoutBackgroundEraseABlankIsWrittenInThePenSetWhereItsBackgroundIsThat) {
@@ -386,23 +382,18 @@ TEST(ScreenPainter, WithoutBackgroundEraseABlankIsWrittenInThePenSetWhereItsBack
   words.backColourErase = false;
   ScreenPainter painter(words, Palette::k16, asciiGlyphs());
   CellGrid grid = blankGrid(7, 0);
-  std::string out;
-  painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), kScreenRows * kScreenCols);
+  const std::string first = frame(painter, grid);
+  EXPECT_EQ(std::count(first.begin(), first.end(), ' '), kScreenRows * kScreenCols);
   // Two red letters on light grey (31;47) with a black blank between them, in their pen.
   grid[2][10] = Cell{'a', 4, 7, false};
   grid[2][11] = Cell{' ', 0, 7, false};
   grid[2][12] = Cell{'b', 4, 7, false};
-  out.clear();
-  painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(out, "\x1b[3;11H\x1b[31;47ma b");
+  EXPECT_EQ(frame(painter, grid), "\x1b[3;11H\x1b[31;47ma b");
   // A blinking glyph gives way to a blank: blink off, the glyph's foreground kept.
   grid[2][20] = Cell{'_', 14, 3, true};
-  painter.paint(grid, 1, 1, false, out);
+  frame(painter, grid);
   grid[2][20] = Cell{' ', 15, 3, false};
-  out.clear();
-  painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(out, "\b\x1b[25m ");
+  EXPECT_EQ(frame(painter, grid), "\b\x1b[25m ");
 }
 
 TEST(ScreenPainter, TheCursorTakesTheShortestWordsTheTerminalHas) {
@@ -424,14 +415,11 @@ TEST(ScreenPainter, TheCursorTakesTheShortestWordsTheTerminalHas) {
   for (const Case& c : cases) {
     ScreenPainter painter(xtermWords(), Palette::k16, asciiGlyphs());
     CellGrid grid = blankGrid(7, 0);
-    std::string out;
-    painter.paint(grid, 1, 1, false, out);
+    frame(painter, grid);
     grid[c.fromRow][c.fromCol - 1] = Cell{'x', 4, 0, false};  // red, 31;40
-    painter.paint(grid, 1, 1, false, out);
+    frame(painter, grid);
     grid[c.row][c.col] = Cell{'y', 4, 0, false};
-    out.clear();
-    painter.paint(grid, 1, 1, false, out);
-    EXPECT_EQ(out, std::string(c.move) + "y")
+    EXPECT_EQ(frame(painter, grid), std::string(c.move) + "y")
         << "from " << c.fromRow << "," << c.fromCol << " to " << c.row << "," << c.col;
   }
 }
