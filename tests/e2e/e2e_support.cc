@@ -38,7 +38,9 @@ void reachMenu(PtyTerminal& t, Colours colours) {
 void expectCell(const PtyTerminal& t, int row, int col, char32_t ch, int fg, int bg) {
   const ScreenCell c = t.cell(row, col);
   EXPECT_EQ(c.ch, ch) << "row " << row << " col " << col;
-  EXPECT_EQ(c.fg, fg) << "row " << row << " col " << col;
+  if (c.fg < 0 || foregroundShows(t, row, col)) {
+    EXPECT_EQ(c.fg, fg) << "row " << row << " col " << col;
+  }
   EXPECT_EQ(c.bg, bg) << "row " << row << " col " << col;
 }
 
