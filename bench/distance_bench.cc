@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/distance_text.h"
+#include "console/distance_reader.h"
+#include "console/distance_writer.h"
 
 namespace {
 

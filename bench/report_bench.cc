@@ -1,5 +1,6 @@
 // Prints the time, the write calls and the signal-action calls of the report of a full
-// 2,000-record log, each next to its limit measured in the same run.
+// 2,000-record log, each next to its limit measured in the same run. The report goes to
+// PRINTER.TXT in a folder that holds a log, with the check against the logs the program makes.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/log_guard.h"
+#include "bench_folder.h"
 #include "console/console.h"
 #include "printer/printer.h"
 #include "report/report.h"
@@ -81,7 +84,6 @@ Calls countOneReport() {
 /// Takes every line and sends nothing: the report's own work alone.
 class NoPrinter : public Printer {
  public:
-  bool sendLine(const std::string&) override { return true; }
   void send(std::string_view, Outcome& outcome) override { outcome.linesSent(); }
   bool finish() override { return true; }
 };
@@ -107,10 +109,11 @@ int main() {
   }
   recordCount = kMaxRecords;
 
-  char path[] = "/tmp/trekwise-report-bench-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return 1;
-  close(fd);
+  // The folder of a log, as the program runs in: its printer file beside the log, each report
+  // looked at against the logs' names before it is written.
+  trek::bench::LogFolder folder(std::string(74, 'L'));
+  setPrinterLogGuard(leadsToLog);
+  const char* path = "PRINTER.TXT";
   // Each report goes to a file made afresh, as the first report of a day does: a file cut
   // back to nothing would have its blocks written out at its close (ext4 does so for a file
   // truncated and written again), which no report to a printer file meets.
@@ -169,13 +172,15 @@ int main() {
   const double piped = timed(
       20, [] {}, printReport);
   usePrinter(nullptr);
-  unlink(path);
+  setPrinterLogGuard(nullptr);
 
-  std::printf("report_bench: the report of %d records to a file, %zu bytes\n", kMaxRecords,
-              bytes.size());
+  std::printf(
+      "report_bench: the report of %d records to PRINTER.TXT beside a log, checked against the "
+      "logs as the program does, %zu bytes\n",
+      kMaxRecords, bytes.size());
   std::printf(
       "  time: median %.3f ms over %d runs; one write of the same bytes (open, write,\n"
-      "        close) %.3f ms; %.1fx (goal at most 2.5x) %s\n",
+      "        close) %.3f ms; %.2fx (goal at most 2.5x) %s\n",
       report, runs, oneWrite, report / oneWrite, report / oneWrite <= 2.5 ? "met" : "MISSED");
   std::printf("        against the write alone, on a file held open, %.3f ms: %.1fx\n", bareWrite,
               report / bareWrite);

@@ -322,7 +322,8 @@ double screenChangeBytes(const std::string& term) {
   return static_cast<double>(t.bytesReceived() - firstFrame);
 }
 
-/// How often the cursor is sent to the top left after the exit screen's key.
+/// How often the cursor is sent to the top left after the exit screen's key, where it must end
+/// (through other words, such as the row alone and a carriage return, when they are shorter).
 int homesAfterQuit(const std::string& term) {
   PtyOptions options;
   options.term = term;
@@ -337,6 +338,7 @@ int homesAfterQuit(const std::string& term) {
   const size_t mark = t.output().size();
   t.send(" ");
   t.waitForExit(10s);
+  if (t.cursorRow() != 1 || t.cursorCol() != 1) fail(t, "the cursor is not at the top left");
   const std::string after = t.output().substr(mark);
   int homes = 0;
   for (const std::string home : {"\x1b[H", "\x1b[1;1H"}) {
@@ -496,7 +498,7 @@ int main() {
   // The cursor home after Quit.
   for (const char* term : {"linux", "vt220"}) {
     const std::string figure = std::string("cursor homes after Quit: ") + term;
-    printRatio(figure.c_str(), homesAfterQuit(term), "sent", "once", 1, 1.0, "1");
+    printRatio(figure.c_str(), homesAfterQuit(term), "sent", "once", 1, 1.0, "<= 1");
   }
 
   // The store's calls.

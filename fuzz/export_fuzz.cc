@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/distance_text.h"
+#include "console/distance_writer.h"
 #include "export/decimal.h"
 #include "export/exported_record.h"
 #include "export/text_formats.h"

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "console/distance_text.h"
+#include "console/distance_reader.h"
+#include "console/distance_writer.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

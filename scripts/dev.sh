@@ -45,6 +45,35 @@ configure_and_build() { # dir extra-cmake-args...
   cmake --build "$dir" -j "$jobs"
 }
 
+# The end-to-end tests that run the program as the user nobody (AsNobody in their names), once
+# more from a copy of the build in a folder that no other user may enter (mode 0700, as a home
+# folder often is; TMPDIR in it too): the tests must still run, none may skip. As another user
+# than root they cannot run, and this says so.
+tests_as_nobody_from_a_private_folder() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "end-to-end tests as the user nobody from a private folder: not run, they need root"
+    return 0
+  fi
+  local private out status=0
+  private=$(mktemp -d)
+  mkdir "$private/build" "$private/tmp"
+  for f in trekwise_e2e trekwise trekwise-office; do
+    if [ -e "$root/build/$f" ]; then cp "$root/build/$f" "$private/build/"; fi
+  done
+  out=$(cd "$private" && TMPDIR="$private/tmp" "$private/build/trekwise_e2e" \
+    --gtest_filter='*AsNobody*' --gtest_brief=1 2>&1) || status=$?
+  rm -rf "$private"
+  local ran passed
+  ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' <<<"$out")
+  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\./\1/p' <<<"$out")
+  if [ "$status" -ne 0 ] || [ "${ran:-0}" -eq 0 ] || [ "${passed:-0}" != "$ran" ]; then
+    echo "$out"
+    echo "end-to-end tests as the user nobody from a private folder: failed, or did not all run" >&2
+    return 1
+  fi
+  echo "end-to-end tests as the user nobody from a private folder: $passed passed"
+}
+
 # The project's own builds: warnings are errors, and the tests' packages and the office
 # libraries must be there.
 checks=(-DTREKWISE_WERROR=ON -DTREKWISE_REQUIRE_TESTS=ON -DTREKWISE_REQUIRE_OFFICE=ON)
@@ -88,6 +117,7 @@ case "$cmd" in
     grep -q ' ./usr/bin/trekwise-office$' <<<"$contents"
     grep -q ' ./usr/share/man/man1/trekwise.1.gz$' <<<"$contents"
     echo "package $(basename "$deb"): the program, trekwise-office and the manual page"
+    tests_as_nobody_from_a_private_folder
     # Every unit and end-to-end test of the normal build, last, so that its
     # summary closes the run.
     (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 600)

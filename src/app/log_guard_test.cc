@@ -63,6 +63,16 @@ TEST_F(LogGuardTest, LogReachedThroughALinkOrByALinkNameIsALog) {
   EXPECT_TRUE(leadsToLog(other.device, other.inode));
 }
 
+// The folder's names are looked through, however many there are.
+TEST_F(LogGuardTest, LogAmongManyNamesIsALog) {
+  for (int i = 0; i < 3000; ++i) testing::writeFile("trip-" + std::to_string(i) + ".csv", "");
+  testing::writeFile("MILEAGE.S99", "");
+  for (const char* name : {"trip-0.csv", "trip-2999.csv", "MILEAGE.S99"}) {
+    const FileId id = idOf(name);
+    EXPECT_EQ(leadsToLog(id.device, id.inode), name[0] == 'M') << name;
+  }
+}
+
 // The log in hand is a log whatever its name: a month reviewed under a name of its own.
 TEST_F(LogGuardTest, TheLogInHandIsALogByAnyName) {
   testing::writeFile("MILEAGE.13", "");

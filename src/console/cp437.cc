@@ -61,13 +61,24 @@ constexpr Utf8Glyphs makeUtf8Glyphs() {
 }
 constexpr Utf8Glyphs kUtf8Glyphs = makeUtf8Glyphs();
 
-/// Where the first code from 128 on stands in text, or its size: eight bytes at a time, as most
-/// texts have none.
+/// Where the first code from 128 on stands in text, or its size: sixty-four bytes at a time, as
+/// most texts have none, then eight, then one.
 size_t firstHighCode(std::string_view text) {
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  typedef uint64_t Sixteen __attribute__((vector_size(16)));
+  auto sixteen = [&](size_t i) {
+    Sixteen w;
+    std::memcpy(&w, text.data() + i, sizeof w);
+    return w;
+  };
   size_t at = 0;
+  for (; text.size() - at >= 64; at += 64) {
+    const Sixteen w = sixteen(at) | sixteen(at + 16) | sixteen(at + 32) | sixteen(at + 48);
+    if ((w[0] | w[1]) & kHigh) break;
+  }
   for (uint64_t w; text.size() - at >= sizeof w; at += sizeof w) {
     std::memcpy(&w, text.data() + at, sizeof w);
-    if (w & 0x8080808080808080u) break;
+    if (w & kHigh) break;
   }
   while (at < text.size() && static_cast<unsigned char>(text[at]) < 128) ++at;
   return at;

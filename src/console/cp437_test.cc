@@ -36,6 +36,18 @@ TEST(Cp437Text, LettersBeyondAsciiBecomeTheirGlyphs) {
   }
 }
 
+TEST(Cp437Text, CodeBeyondAsciiIsFoundAtEveryPlaceOfALongText) {
+  // Past the sixty-four and eight bytes looked at a time, and in the bytes left over.
+  for (size_t at = 0; at < 150; ++at) {
+    std::string text(150, 'a');
+    text[at] = '\x82';
+    std::string room;
+    EXPECT_EQ(cp437AsUtf8(text, room),
+              std::string(at, 'a') + "\xC3\xA9" + std::string(149 - at, 'a'))
+        << at;
+  }
+}
+
 TEST(Cp437Text, AsciiTextIsItselfWithoutACopy) {
   const std::string text(1000, 'a');
   std::string room;

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "console/distance_text.h"
 #include "support/entry/entry_test_support.h"
 #include "support/temp_folder.h"
 

@@ -1,7 +1,6 @@
 // The two odometer field editors on the memory console.
 #include <gtest/gtest.h>
 
-#include "console/distance_text.h"
 #include "support/entry/entry_test_support.h"
 
 namespace trek {

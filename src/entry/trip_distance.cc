@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "console/distance_text.h"
+#include "console/distance_reader.h"
+#include "console/distance_writer.h"
 
 namespace trek {
 

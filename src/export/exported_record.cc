@@ -13,7 +13,8 @@
 #include <limits>
 
 #include "console/cp437.h"
-#include "console/distance_text.h"
+#include "console/distance_reader.h"
+#include "console/distance_writer.h"
 #include "export/decimal.h"
 #include "export/quick_miles.h"
 #include "export/short_copy.h"

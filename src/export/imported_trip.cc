@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "console/cp437.h"
-#include "console/distance_text.h"
+#include "console/distance_writer.h"
 #include "console/utf8.h"
 #include "entry/trip_distance.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "console/distance_text.h"
+#include "console/distance_writer.h"
 #include "entry/trip_distance.h"
 #include "export/exported_record.h"
 #include "store/log_record.h"

@@ -158,6 +158,58 @@ bool quickValue(uint64_t whole, int places, bool negative, float& value) {
   return true;
 }
 
+namespace {
+
+/// The power P with 10^(P-1) <= x < 10^P, for x of this biased binary
+/// exponent: from the binary exponent (1233 / 4096 is about log10 2), then
+/// one comparison.
+int decimalPower(int biased, double x) {
+  const int power = (((biased - 127) * 1233) >> 12) + 1;
+  return x >= doubleTenTo(power) ? power + 1 : power;
+}
+
+/// Whether the value of these bits, times 10^shift, rounds to d exactly:
+/// with W = 2 x 10^9 x V = mantissa x 10^(9 + shift) x 2^(exponent + 1), it
+/// does when (2d - 1) 10^9 - 1 <= W < (2d + 1) 10^9 - 1 and 2 x 10^15 <= W < 2 x 10^16.
+bool roundsExactlyTo(uint64_t d, uint32_t bits, int shift) {
+  if (d < kTens[6] || d > kTens[7]) return false;
+  const uint64_t mantissa = (bits & 0x7FFFFF) | 0x800000;
+  const int exponent =
+      static_cast<int>((bits >> 23) & 0xFF) - 150;  // |value| = mantissa x 2^exponent
+  const uint64_t low = std::max((2 * d - 1) * kTens[9] - 1, 2 * kTens[15]);
+  const uint64_t high = std::min((2 * d + 1) * kTens[9] - 1, 2 * kTens[16]);
+  const Wide a = Wide{mantissa} * tenTo(9 + shift);
+  const int b = exponent + 1;
+  const Wide w = b >= 0 ? a << b : a;
+  const int up = b >= 0 ? 0 : -b;
+  return w >= Wide{low} << up && w < Wide{high} << up;
+}
+
+/// The seven digits d (10^6 to 10^7, the latter rounded up to the next power
+/// of ten) of a value of this power, without trailing zeros.
+MilesDigits sevenDigits(uint64_t d, int power, bool negative) {
+  MilesDigits result;
+  result.negative = negative;
+  if (d == kTens[7]) {
+    result.digits = 1;
+    result.count = 1;
+    result.power = power + 1;
+    return result;
+  }
+  uint32_t digits = static_cast<uint32_t>(d);
+  int count = 7;
+  while (digits % 10 == 0) {
+    digits /= 10;
+    --count;
+  }
+  result.digits = digits;
+  result.count = count;
+  result.power = power;
+  return result;
+}
+
+}  // namespace
+
 bool quickMilesDigits(float value, MilesDigits& out) {
   if (value == 0.0f) {
     out = MilesDigits{};
@@ -167,57 +219,22 @@ bool quickMilesDigits(float value, MilesDigits& out) {
   if (!(x >= 1e-7 && x < 1e9)) return false;  // NaN and infinities too
   uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  const int biased = static_cast<int>((bits >> 23) & 0xFF);
-  const uint64_t mantissa = (bits & 0x7FFFFF) | 0x800000;
-  const int exponent = biased - 150;  // |value| = mantissa x 2^exponent
-
-  // The power P with 10^(P-1) <= x < 10^P, to be checked below: from the
-  // binary exponent (1233 / 4096 is about log10 2), then one comparison.
-  const int binary = biased - 127;
-  int power = ((binary * 1233) >> 12) + 1;
-  if (x >= doubleTenTo(power)) ++power;
+  const int power = decimalPower(static_cast<int>((bits >> 23) & 0xFF), x);
   // formatMiles rounds the exact value V = x 10^shift half up to nine
   // decimals, and that half up to a whole number: the result is
   // d = floor(V + 0.5 + 0.5 x 10^-9), for 10^6 <= V < 10^7.
   const int shift = 7 - power;  // from -2 to 13
   const double scaled = shift >= 0 ? x * doubleTenTo(shift) : x / doubleTenTo(-shift);
   const double z = scaled + (0.5 + 0.5e-9);
-  uint64_t d = static_cast<uint64_t>(z);  // z is above 0: its whole part is its floor
-  const double floor = static_cast<double>(d);
+  const uint64_t d = static_cast<uint64_t>(z);  // z is above 0: its whole part is its floor
   // scaled is V within a rounding, 2^-53 V, and z is V + 0.5 + 0.5 x 10^-9 within
   // 2.3 x 10^-9 all told: away from the ends of the range and from a whole
-  // number, floor(z) is d. Otherwise d is checked exactly: with
-  // W = 2 x 10^9 x V = mantissa x 10^(9 + shift) x 2^(exponent + 1), it is d
-  // when (2d - 1) 10^9 - 1 <= W < (2d + 1) 10^9 - 1 and 2 x 10^15 <= W < 2 x 10^16.
-  const double fraction = z - floor;
-  if (!(scaled >= 1e6 + 1 && scaled <= 1e7 - 1 && fraction >= 3e-9 && fraction <= 1 - 3e-9)) {
-    if (d < kTens[6] || d > kTens[7]) return false;
-    const uint64_t low = std::max((2 * d - 1) * kTens[9] - 1, 2 * kTens[15]);
-    const uint64_t high = std::min((2 * d + 1) * kTens[9] - 1, 2 * kTens[16]);
-    const Wide a = Wide{mantissa} * tenTo(9 + shift);
-    const int b = exponent + 1;
-    const Wide w = b >= 0 ? a << b : a;
-    const int up = b >= 0 ? 0 : -b;
-    if (w < Wide{low} << up || w >= Wide{high} << up) return false;
-  }
-  MilesDigits result;
-  result.negative = value < 0.0f;
-  if (d == kTens[7]) {  // rounded up to the next power of ten
-    result.digits = 1;
-    result.count = 1;
-    result.power = power + 1;
-  } else {
-    uint32_t digits = static_cast<uint32_t>(d);
-    int count = 7;
-    while (digits % 10 == 0) {
-      digits /= 10;
-      --count;
-    }
-    result.digits = digits;
-    result.count = count;
-    result.power = power;
-  }
-  out = result;
+  // number, floor(z) is d. Otherwise d is checked exactly.
+  const double fraction = z - static_cast<double>(d);
+  const bool clear =
+      scaled >= 1e6 + 1 && scaled <= 1e7 - 1 && fraction >= 3e-9 && fraction <= 1 - 3e-9;
+  if (!clear && !roundsExactlyTo(d, bits, shift)) return false;
+  out = sevenDigits(d, power, value < 0.0f);
   return true;
 }
 

@@ -4,14 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <random>
-#include <thread>
+#include <sstream>
+#include <string>
 #include <vector>
 
-#include "console/distance_text.h"
+#include "console/distance_reader.h"
+#include "console/distance_writer.h"
+#include "support/console/distance_reference.h"
 
 namespace trek {
 namespace {
@@ -28,28 +30,37 @@ float fromBits(uint32_t b) {
   return v;
 }
 
-/// The export's plain text, as it is made from formatMilesPlain.
-std::string exportPlain(float v) {
-  std::string text = formatMilesPlain(v);
+/// The export's plain text, as it is made from formatMilesPlain's.
+std::string exportPlain(std::string text) {
   if (text[0] == ' ') text.erase(0, 1);
   const size_t sign = text[0] == '-' ? 1 : 0;
   if (text[sign] == '.') text.insert(sign, "0");
   return text;
 }
 
-/// Whether the quick digits of v, when it gives them, write what formatMiles
+/// The texts the quick way writes for v, formatMiles's and the export's plain one; false when
+/// it does not answer for v.
+bool quickTexts(float v, std::string& quick, std::string& plain) {
+  MilesDigits d;
+  if (!quickMilesDigits(v, d)) return false;
+  char text[kMilesTextRoom];
+  quick.assign(text, formatMilesDigits(d, text));
+  plain.assign(text, plainMilesDigits(d, text));
+  return true;
+}
+
+/// Whether the quick texts of v, when it gives them, are what formatMiles
 /// and the export's plain text write; answered counts the values it gave.
 ::testing::AssertionResult agrees(float v, int& answered) {
-  MilesDigits d;
-  if (!quickMilesDigits(v, d)) return ::testing::AssertionSuccess();
+  std::string quick, plain;
+  if (!quickTexts(v, quick, plain)) return ::testing::AssertionSuccess();
   ++answered;
-  char text[kMilesTextRoom];
-  const std::string quick(text, formatMilesDigits(d, text));
-  const std::string plain(text, plainMilesDigits(d, text));
-  if (quick == formatMiles(v) && plain == exportPlain(v)) return ::testing::AssertionSuccess();
+  const std::string due = formatMiles(v);
+  const std::string duePlain = exportPlain(formatMilesPlain(v));
+  if (quick == due && plain == duePlain) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "value " << std::hexfloat << v << ": quick \"" << quick << "\", \"" << plain
-         << "\"; formatMiles \"" << formatMiles(v) << "\", \"" << exportPlain(v) << "\"";
+         << "\"; formatMiles \"" << due << "\", \"" << duePlain << "\"";
 }
 
 TEST(QuickMiles, DigitsAgreeWithFormatMilesNearEveryBoundary) {
@@ -94,25 +105,27 @@ TEST(QuickMiles, DigitsAgreeWithFormatMilesForFloatsAllOverItsRange) {
   EXPECT_GT(answered, 90000);
 }
 
-// Every float the quick way covers, once: about a billion, a few minutes on all cores.
-TEST(QuickMiles, DISABLED_DigitsAgreeWithFormatMilesForEveryFloat) {
+// Every float the quick way covers, once, held to the reference texts (which the writer's own
+// every-float test holds formatMiles to): about a billion, a minute or so on all cores, so it
+// stays out of the normal run; run it by hand after a change to the quick way:
+//   build/trekwise_tests --gtest_also_run_disabled_tests --gtest_filter='*EveryFloat*'
+TEST(QuickMiles, DISABLED_DigitsAgreeWithTheReferenceForEveryFloat) {
   const uint32_t low = bitsOf(1e-7f) - 1, high = bitsOf(1e9f) + 1;
-  std::atomic<uint32_t> next{low};
-  std::atomic<long> wrong{0};
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t) {
-    workers.emplace_back([&] {
-      constexpr uint32_t kChunk = 1 << 16;
-      for (uint32_t first = next.fetch_add(kChunk); first < high; first = next.fetch_add(kChunk)) {
-        int answered = 0;
-        for (uint32_t b = first; b < std::min(high, first + kChunk); ++b) {
-          if (!agrees(fromBits(b), answered)) ++wrong;
-        }
-      }
-    });
-  }
-  for (auto& w : workers) w.join();
-  EXPECT_EQ(wrong.load(), 0);
+  const Sweep sweep = sweepOnCores(high - low, ~0u, [&](uint64_t i) -> std::string {
+    const float v = fromBits(low + static_cast<uint32_t>(i));
+    std::string quick, plain;
+    if (!quickTexts(v, quick, plain)) return "";
+    const MilesTexts texts = referenceTexts(v);
+    const std::string& due = texts.text;
+    const std::string duePlain = exportPlain(texts.plain);
+    if (quick == due && plain == duePlain) return "";
+    std::ostringstream fault;
+    fault << "value " << std::hexfloat << v << ": quick \"" << quick << "\", \"" << plain
+          << "\" where \"" << due << "\", \"" << duePlain << "\" are due";
+    return fault.str();
+  });
+  for (const auto& fault : sweep.first) ADD_FAILURE() << fault;
+  EXPECT_EQ(sweep.faults, 0u);
 }
 
 /// Whether quickNumber, when it answers, gives readNumber's value to the bit.

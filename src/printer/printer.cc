@@ -1,4 +1,4 @@
-// The real printer and its test double, and the program-wide printLine.
+// The real printer, and printLine on the program-wide printer.
 #include "printer/printer.h"
 
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "console/cp437.h"
@@ -38,21 +39,53 @@ SystemPrinter& realPrinter() {
   static SystemPrinter printer;
   return printer;
 }
-Printer* current = nullptr;
-/// The check of a device or file against the logs; nullptr when there is none.
-LogGuard logGuard = nullptr;
+
+/// The lines of the report under way, gathered until it ends. Their room stays from one
+/// report to the next.
+class ReportLines {
+ public:
+  char* room(size_t most) {
+    if (capacity_ - size_ < most + 2) grow(size_ + most + 2);
+    return bytes_.get() + size_;
+  }
+  void end(char* at) {
+    at[0] = '\r';
+    at[1] = '\n';
+    size_ = static_cast<size_t>(at + 2 - bytes_.get());
+  }
+  std::string_view lines() const { return {bytes_.get(), size_}; }
+  void clear() { size_ = 0; }
+
+ private:
+  void grow(size_t least) {
+    const size_t capacity = std::max({least, 2 * capacity_, size_t{4096}});
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> bytes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+/// What printLine works with: the printer installed (nullptr for the real one), the check of
+/// a destination against the logs (nullptr for none), and the lines of the report under way.
+struct ProgramPrinter {
+  Printer* installed = nullptr;
+  LogGuard logGuard = nullptr;
+  ReportLines lines;
+};
+ProgramPrinter program;
 
 /// True when the file st describes is one of the logs.
 bool isLog(const struct stat& st) {
-  return logGuard != nullptr &&
-         logGuard(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+  return program.logGuard != nullptr &&
+         program.logGuard(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
 }
 
-/// The lines of the report under way that have not gone to the printer yet, and whether the
-/// printer takes the report whole (1), a chunk at a time (0), or has not been asked yet (-1).
-std::string pending;
-int takesWhole = -1;
-/// How much of a report goes to the printer in one write: as much as a pipe holds.
+/// How much of a report goes to a pipe or a device in one write: as much as a pipe holds.
 constexpr size_t kChunk = 64 * 1024;
 
 /// Ends the process group a print command leads and reaps the command: SIGTERM first (with
@@ -147,59 +180,77 @@ std::string SystemPrinter::destinationFor(const char* setting) {
 }
 
 bool SystemPrinter::open() {
-  if (where_[0] == '|') {
-    // One command per report: it stays until finish(), so a command that
-    // has gone away fails the rest of the report's lines.
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return false;
-    child_ = startCommand(where_.substr(1), ends[0]);
-    ::close(ends[0]);
-    if (child_ < 0) {
-      ::close(ends[1]);
-      return false;
-    }
-    // Only the program's end is non-blocking; the command reads as usual.
-    fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
-    fd_ = ends[1];
-  } else {
-    // A report never goes into a log, whatever name, link or path leads there: a name that
-    // leads to one is not even opened, so that the log is neither written nor touched. Like
-    // a printer that never takes a byte, it costs the report one failure.
-    struct stat st {};
-    if (::stat(where_.c_str(), &st) == 0 && isLog(st)) {
-      abandon();
-      return false;
-    }
-    // A device is never created: a printer that is not plugged in must fail,
-    // not leave a plain file where its device node belongs. The open never
-    // waits: a FIFO that nobody reads fails it at once (ENXIO). Nothing is
-    // ever cut short: the file is only appended to.
-    int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-    if (where_.rfind("/dev/", 0) != 0) flags |= O_CREAT;
-    do {
-      fd_ = ::open(where_.c_str(), flags, 0666);
-    } while (fd_ < 0 && errno == EINTR && !pendingStop());
-    if (fd_ < 0) {
-      const bool nobodyReads =
-          errno == ENXIO && ::stat(where_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-      if (nobodyReads || pendingStop()) abandon();
-      return false;
-    }
-    // The file opened is looked at again before a byte goes: the name may have come to lead
-    // to a log since it was looked at.
-    if (::fstat(fd_, &st) == 0 && isLog(st)) {
-      ::close(fd_);
-      fd_ = -1;
-      abandon();
-      return false;
-    }
-  }
+  if (!(where_[0] == '|' ? openCommand() : openFile())) return false;
+  if (regularFile_) return true;  // a write to a file never raises SIGPIPE
   // For the whole report, not around each write.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   pipeIgnored_ = sigaction(SIGPIPE, &ignore, &pipeAction_) == 0;
   return true;
+}
+
+bool SystemPrinter::openCommand() {
+  // One command per report: it stays until finish(), so a command that
+  // has gone away fails the rest of the report's lines.
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  child_ = startCommand(where_.substr(1), ends[0]);
+  ::close(ends[0]);
+  if (child_ < 0) {
+    ::close(ends[1]);
+    return false;
+  }
+  // Only the program's end is non-blocking; the command reads as usual.
+  fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+  fd_ = ends[1];
+  regularFile_ = false;
+  return true;
+}
+
+bool SystemPrinter::openFile() {
+  // A report never goes into a log, whatever name, link or path leads there: a name that
+  // leads to one is not even opened, so that the log is neither written nor touched. Like
+  // a printer that never takes a byte, it costs the report one failure.
+  struct stat named {};
+  const bool exists = ::stat(where_.c_str(), &named) == 0;
+  if (exists && isLog(named)) {
+    abandon();
+    return false;
+  }
+  if (!openForAppending()) return false;
+  // The file opened is looked at again before a byte goes when it is not the one looked at:
+  // the name may have come to lead to a log since.
+  struct stat opened {};
+  const bool known = ::fstat(fd_, &opened) == 0;
+  const bool lookedAt =
+      exists && known && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  if (known && !lookedAt && isLog(opened)) {
+    ::close(fd_);
+    fd_ = -1;
+    abandon();
+    return false;
+  }
+  regularFile_ = known && S_ISREG(opened.st_mode);
+  return true;
+}
+
+bool SystemPrinter::openForAppending() {
+  // A device is never created: a printer that is not plugged in must fail,
+  // not leave a plain file where its device node belongs. The open never
+  // waits: a FIFO that nobody reads fails it at once (ENXIO). Nothing is
+  // ever cut short: the file is only appended to.
+  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+  if (where_.rfind("/dev/", 0) != 0) flags |= O_CREAT;
+  do {
+    fd_ = ::open(where_.c_str(), flags, 0666);
+  } while (fd_ < 0 && errno == EINTR && !pendingStop());
+  if (fd_ >= 0) return true;
+  struct stat st {};
+  const bool nobodyReads =
+      errno == ENXIO && ::stat(where_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+  if (nobodyReads || pendingStop()) abandon();
+  return false;
 }
 
 void SystemPrinter::closePrinter() {
@@ -232,82 +283,87 @@ void SystemPrinter::startReport() {
   utf8_ = where_.rfind("/dev/", 0) != 0;
 }
 
-bool SystemPrinter::takesReportWhole() {
-  startReport();
-  if (where_[0] == '|' || !utf8_) return false;
-  // Only a look at the name: whatever it leads to when the report goes is looked at then.
-  struct stat st {};
-  if (::stat(where_.c_str(), &st) == 0) return S_ISREG(st.st_mode);
-  return errno == ENOENT;
-}
+/// How far one send has got, and what its outcome has been told.
+class SystemPrinter::Progress {
+ public:
+  Progress(std::string_view bytes, Outcome& outcome) : bytes_(bytes), outcome_(outcome) {}
+  bool finished() const { return done_ == bytes_.size(); }
+  std::string_view rest() const { return bytes_.substr(done_); }
+  /// The printer took n more bytes; a short write goes on from the first byte not taken.
+  void took(size_t n) { done_ += n; }
+  /// The line the first byte not taken is in fails: the lines before it went, and the rest
+  /// of it is not sent, so that no byte of it reaches the printer twice.
+  void lineFailed() {
+    const size_t lineEnd = bytes_.find('\n', done_);
+    const size_t before = done_ == 0 ? std::string_view::npos : bytes_.rfind('\n', done_ - 1);
+    const size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
+    if (lineStart > told_) outcome_.linesSent();
+    outcome_.lineFailed();
+    done_ = told_ = lineEnd == std::string_view::npos ? bytes_.size() : lineEnd + 1;
+  }
+  /// At the end of the send: the lines since the last failure went.
+  void end() {
+    if (told_ < bytes_.size()) outcome_.linesSent();
+  }
+
+ private:
+  std::string_view bytes_;
+  Outcome& outcome_;
+  size_t done_ = 0;  ///< the bytes taken by the printer, or given up with their line
+  size_t told_ = 0;  ///< the bytes whose lines outcome has been told of
+};
 
 void SystemPrinter::send(std::string_view lines, Outcome& outcome) {
   if (abandoned_ || lines.empty()) return;
   startReport();
-  const std::string_view bytes = utf8_ ? cp437AsUtf8(lines, converted_) : lines;
-  size_t done = 0;  // the bytes taken by the printer, or given up with their line
-  size_t told = 0;  // the bytes whose lines outcome has been told of
-  // The line the first byte not taken is in fails: the lines before it went, and the rest of it
-  // is not sent, so that no byte of it reaches the printer twice.
-  auto lineFailed = [&] {
-    const size_t lineEnd = bytes.find('\n', done);
-    const size_t before = done == 0 ? std::string_view::npos : bytes.rfind('\n', done - 1);
-    const size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
-    if (lineStart > told) outcome.linesSent();
-    outcome.lineFailed();
-    done = told = lineEnd == std::string_view::npos ? bytes.size() : lineEnd + 1;
-  };
+  Progress progress(utf8_ ? cp437AsUtf8(lines, converted_) : lines, outcome);
   auto deadline = SteadyClock::now() + stallLimit_;
-  while (done < bytes.size()) {
-    if (pendingStop()) {
-      abandon();
-      lineFailed();
-      return;
-    }
-    if (fd_ < 0 && !open()) {
-      lineFailed();  // each line tries the printer again
-      if (abandoned_) return;
-      deadline = SteadyClock::now() + stallLimit_;
-      continue;
-    }
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);  // a short write goes on from the first byte not taken
-      deadline = SteadyClock::now() + stallLimit_;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Checked before the wait as well: a device that says it is ready and then takes
-      // nothing must not keep the loop going past the limit.
-      if (SteadyClock::now() < deadline &&
-          waitForDescriptor(fd_, POLLOUT, deadline) == WaitResult::kReady) {
-        continue;
-      }
-      abandon();
-      lineFailed();
-      return;
-    }
-    if (n < 0 && errno == EPIPE) {
-      // A reader that has gone (a command that closed its input) never takes another byte.
-      abandon();
-      lineFailed();
-      return;
-    }
-    lineFailed();
-    deadline = SteadyClock::now() + stallLimit_;  // the report's pause is not the printer's
+  while (!progress.finished()) {
+    if (!writeMore(progress, deadline)) return;  // given up: the rest is not told
   }
-  if (told < bytes.size()) outcome.linesSent();
+  progress.end();
 }
 
-bool SystemPrinter::sendLine(const std::string& bytes) {
-  struct OneLine : Outcome {
-    bool sent = false;
-    void linesSent() override { sent = true; }
-    void lineFailed() override { sent = false; }
-  } line;
-  send(bytes, line);
-  return line.sent;
+bool SystemPrinter::writeMore(Progress& progress, SteadyClock::time_point& deadline) {
+  if (pendingStop()) return giveUp(progress);
+  if (fd_ < 0 && !open()) {
+    progress.lineFailed();  // each line tries the printer again
+    deadline = SteadyClock::now() + stallLimit_;
+    return !abandoned_;
+  }
+  const std::string_view rest = progress.rest();
+  const size_t size = regularFile_ ? rest.size() : std::min(rest.size(), kChunk);
+  const ssize_t n = ::write(fd_, rest.data(), size);
+  if (n > 0) {
+    progress.took(static_cast<size_t>(n));
+    deadline = SteadyClock::now() + stallLimit_;
+    return true;
+  }
+  if (n < 0 && errno == EINTR) return true;
+  return writeFailed(n < 0 ? errno : 0, progress, deadline);
+}
+
+bool SystemPrinter::writeFailed(int error, Progress& progress, SteadyClock::time_point& deadline) {
+  if (error == EAGAIN || error == EWOULDBLOCK) {
+    // Checked before the wait as well: a device that says it is ready and then takes
+    // nothing must not keep the send going past the limit.
+    if (SteadyClock::now() < deadline &&
+        waitForDescriptor(fd_, POLLOUT, deadline) == WaitResult::kReady) {
+      return true;
+    }
+    return giveUp(progress);
+  }
+  // A reader that has gone (a command that closed its input) never takes another byte.
+  if (error == EPIPE) return giveUp(progress);
+  progress.lineFailed();
+  deadline = SteadyClock::now() + stallLimit_;  // the report's pause is not the printer's
+  return true;
+}
+
+bool SystemPrinter::giveUp(Progress& progress) {
+  abandon();
+  progress.lineFailed();
+  return false;
 }
 
 bool SystemPrinter::finish() {
@@ -340,29 +396,14 @@ bool SystemPrinter::finish() {
   return ok;
 }
 
-void Printer::send(std::string_view lines, Outcome& outcome) {
-  while (!lines.empty()) {
-    if (abandoned()) return;
-    const size_t end = lines.find('\n');
-    const size_t size = end == std::string_view::npos ? lines.size() : end + 1;
-    if (sendLine(std::string(lines.substr(0, size)))) {
-      outcome.linesSent();
-    } else {
-      outcome.lineFailed();
-    }
-    lines.remove_prefix(size);
-  }
-}
-
-void setPrinterLogGuard(LogGuard guard) { logGuard = guard; }
+void setPrinterLogGuard(LogGuard guard) { program.logGuard = guard; }
 
 void usePrinter(Printer* printer) {
-  current = printer;
-  pending.clear();
-  takesWhole = -1;
+  program.installed = printer;
+  program.lines.clear();
 }
 
-Printer& printer() { return current ? *current : realPrinter(); }
+Printer& printer() { return program.installed ? *program.installed : realPrinter(); }
 
 namespace {
 
@@ -374,34 +415,24 @@ class Told : public Printer::Outcome {
   void lineFailed() override { reportFileError(FileErrorKind::OtherFailure, OtherCause::Printer); }
 };
 
-void sendPending() {
-  if (pending.empty()) return;
-  Told told;
-  printer().send(pending, told);
-  pending.clear();
-}
-
 }  // namespace
 
-std::string& printedLineRoom(size_t most) {
-  if (pending.size() + most + 2 > kChunk) {
-    // Asked once a report is longer than a chunk: a shorter one goes in one send anyway.
-    if (takesWhole < 0) takesWhole = printer().takesReportWhole() ? 1 : 0;
-    if (takesWhole == 0) sendPending();
-  }
-  return pending;
-}
+char* printedLineRoom(size_t most) { return program.lines.room(most); }
 
-void endPrintedLine() { pending += "\r\n"; }
+void endPrintedLine(char* end) { program.lines.end(end); }
 
-void printLine(const std::string& text) {
-  printedLineRoom(text.size()) += text;
-  endPrintedLine();
+void printLine(std::string_view text) {
+  char* line = printedLineRoom(text.size());
+  if (!text.empty()) std::memcpy(line, text.data(), text.size());
+  endPrintedLine(line + text.size());
 }
 
 void finishPrinting() {
-  sendPending();
-  takesWhole = -1;
+  if (!program.lines.lines().empty()) {
+    Told told;
+    printer().send(program.lines.lines(), told);
+    program.lines.clear();
+  }
   const bool reported = printer().abandoned();
   if (!printer().finish() && !reported) {
     reportFileError(FileErrorKind::OtherFailure, OtherCause::Printer);

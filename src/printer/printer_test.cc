@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,6 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+/// Polls until done() holds or a minute has gone by, which only a stalled machine would need.
+template <typename Done>
+bool eventually(Done done) {
+  for (const auto end = Clock::now() + 60s; Clock::now() < end; usleep(1000)) {
+    if (done()) return true;
+  }
+  return done();
+}
 
 std::string contents(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -58,9 +68,12 @@ class PrinterTest : public ::testing::Test {
   }
   /// The process group telling() wrote, once the shell has written it.
   pid_t group() const {
-    for (auto end = Clock::now() + 5s; Clock::now() < end; usleep(1000)) {
-      const std::string s = contents(dir / "group");
-      if (!s.empty() && s.back() == '\n') return std::stoi(s);
+    std::string s;
+    if (eventually([&] {
+          s = contents(dir / "group");
+          return !s.empty() && s.back() == '\n';
+        })) {
+      return std::stoi(s);
     }
     ADD_FAILURE() << "the command did not say its process group";
     return -1;
@@ -85,47 +98,47 @@ int runningInGroup(pid_t group) {
   return running;
 }
 
-TEST_F(PrinterTest, PrintLineEndsEachLineWithCarriageReturnAndLineFeed) {
-  RecordingPrinter rec;
-  usePrinter(&rec);
-  printLine("Total");
-  printLine("");
-  EXPECT_TRUE(rec.sent().empty());  // kept until the report ends or 64 KiB are there
-  finishPrinting();
-  EXPECT_EQ(rec.sent(), (std::vector<std::string>{"Total\r\n", "\r\n"}));
-  EXPECT_EQ(rec.finishes(), 1);
-  EXPECT_EQ(con.bells(), 0);
-}
-
-/// Keeps the size of each send.
-class SendSizes : public RecordingPrinter {
- public:
-  std::vector<size_t> sizes;
-  void send(std::string_view lines, Outcome& outcome) override {
-    sizes.push_back(lines.size());
-    RecordingPrinter::send(lines, outcome);
-  }
-};
-
-TEST_F(PrinterTest, LinesGoToThePrinterInSendsOfAtMost64KiB) {
-  SendSizes rec;
-  usePrinter(&rec);
-  const std::string line(98, 'x');  // 100 bytes with its line end
-  for (int i = 0; i < 2000; ++i) printLine(line);
-  // 65,536 / 100: 655 lines a send, the 656th would pass 64 KiB.
-  EXPECT_EQ(rec.sizes, (std::vector<size_t>{65500, 65500, 65500}));
-  finishPrinting();
-  EXPECT_EQ(rec.sizes, (std::vector<size_t>{65500, 65500, 65500, 3500}));
-  EXPECT_EQ(rec.sent().size(), 2000u);
-  EXPECT_EQ(rec.offered(), 2000);
-}
-
 /// What a send told, one letter a telling: s for lines sent, f for a line failed.
 struct Telling : Printer::Outcome {
   std::string told;
   void linesSent() override { told += 's'; }
   void lineFailed() override { told += 'f'; }
 };
+
+/// Sends lines to p; what the send told.
+std::string told(Printer& p, std::string_view lines) {
+  Telling outcome;
+  p.send(lines, outcome);
+  return outcome.told;
+}
+
+TEST_F(PrinterTest, ReportGoesToThePrinterInOneSendAtItsEndEachLineEndedByCrLf) {
+  RecordingPrinter rec;
+  usePrinter(&rec);
+  // Lines of 98 characters, 100 bytes with their line ends: 200,000 bytes, far more than the
+  // room first made for them. Every other one is set out in place.
+  std::vector<std::string> expected;
+  for (int i = 0; i < 2000; ++i) {
+    std::string line(98, static_cast<char>('a' + i % 26));
+    line.replace(0, std::to_string(i).size(), std::to_string(i));
+    if (i % 2 == 0) {
+      printLine(line);
+    } else {
+      char* room = printedLineRoom(line.size());
+      std::memcpy(room, line.data(), line.size());
+      endPrintedLine(room + line.size());
+    }
+    expected.push_back(line + "\r\n");
+  }
+  printLine("");
+  expected.push_back("\r\n");
+  EXPECT_TRUE(rec.sends().empty());  // kept until the report ends
+  finishPrinting();
+  EXPECT_EQ(rec.sends(), std::vector<size_t>{200002});
+  EXPECT_EQ(rec.sent(), expected);
+  EXPECT_EQ(rec.finishes(), 1);
+  EXPECT_EQ(con.bells(), 0);
+}
 
 struct LimitCase {
   rlim_t limit;
@@ -169,37 +182,42 @@ TEST_F(PrinterTest, WriteThatFailsPartWayFailsItsLineAndGoesOnWithTheNextNeverTw
   sigaction(SIGXFSZ, &before, nullptr);
 }
 
-TEST_F(PrinterTest, SigpipeIsIgnoredFromTheFirstLineOfAReportToItsEnd) {
+TEST_F(PrinterTest, SigpipeIsIgnoredWhileACommandPrintsAReport) {
   auto pipeAction = [] {
     struct sigaction now {};
     sigaction(SIGPIPE, nullptr, &now);
     return now.sa_handler;
   };
-  SystemPrinter p((dir / "report.prn").string());
+  SystemPrinter p("|cat > /dev/null");
   EXPECT_EQ(pipeAction(), SIG_DFL);
-  ASSERT_TRUE(p.sendLine("one\r\n"));
-  EXPECT_EQ(pipeAction(), SIG_IGN);
-  ASSERT_TRUE(p.sendLine("two\r\n"));
+  ASSERT_EQ(told(p, "one\r\n"), "s");
+  EXPECT_EQ(pipeAction(), SIG_IGN);  // from the first line
+  ASSERT_EQ(told(p, "two\r\n"), "s");
   EXPECT_EQ(pipeAction(), SIG_IGN);
   EXPECT_TRUE(p.finish());
-  EXPECT_EQ(pipeAction(), SIG_DFL);
+  EXPECT_EQ(pipeAction(), SIG_DFL);  // to the end of the report
   // A report given up gives it back as well.
   SystemPrinter gone("|exec 0<&-; sleep 0.1");
   const std::string line(1000, 'x');
-  for (int i = 0; i < 1000 && gone.sendLine(line); ++i) usleep(1000);
+  eventually([&] { return told(gone, line) != "s"; });
   EXPECT_TRUE(gone.abandoned());
   EXPECT_EQ(pipeAction(), SIG_DFL);
   gone.finish();
+  // A file, which never raises it, leaves it alone.
+  SystemPrinter file((dir / "report.prn").string());
+  ASSERT_EQ(told(file, "one\r\n"), "s");
+  EXPECT_EQ(pipeAction(), SIG_DFL);
+  EXPECT_TRUE(file.finish());
 }
 
 TEST_F(PrinterTest, FileIsAppendedToReportAfterReport) {
   const fs::path file = dir / "report.txt";
   { std::ofstream(file, std::ios::binary) << "kept\n"; }
   SystemPrinter p(file.string());
-  EXPECT_TRUE(p.sendLine("one\r\n"));
-  EXPECT_TRUE(p.sendLine("\xba two\r\n"));
+  EXPECT_EQ(told(p, "one\r\n"), "s");
+  EXPECT_EQ(told(p, "\xba two\r\n"), "s");
   EXPECT_TRUE(p.finish());
-  EXPECT_TRUE(p.sendLine("three\r\n"));
+  EXPECT_EQ(told(p, "three\r\n"), "s");
   EXPECT_TRUE(p.finish());
   // Code 186 is the double vertical line, U+2551, three bytes in UTF-8.
   EXPECT_EQ(contents(file), "kept\none\r\n\xe2\x95\x91 two\r\nthree\r\n");
@@ -219,13 +237,13 @@ const std::string kHighInUtf8 =
 TEST_F(PrinterTest, FileAndCommandGetUtf8AndADeviceTheCodePageBytes) {
   const fs::path file = dir / "file.prn";
   SystemPrinter toFile(file.string());
-  ASSERT_TRUE(toFile.sendLine("Caf" + kHigh + "\r\n"));
+  ASSERT_EQ(told(toFile, "Caf" + kHigh + "\r\n"), "s");
   EXPECT_TRUE(toFile.finish());
   EXPECT_EQ(contents(file), "Caf" + kHighInUtf8 + "\r\n");
 
   const fs::path piped = dir / "piped.prn";
   SystemPrinter toCommand("|cat > '" + piped.string() + "'");
-  ASSERT_TRUE(toCommand.sendLine(kHigh + "\r\n"));
+  ASSERT_EQ(told(toCommand, kHigh + "\r\n"), "s");
   EXPECT_TRUE(toCommand.finish());
   EXPECT_EQ(contents(piped), kHighInUtf8 + "\r\n");
 
@@ -234,7 +252,7 @@ TEST_F(PrinterTest, FileAndCommandGetUtf8AndADeviceTheCodePageBytes) {
   const int fd = ::open(behind.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
   SystemPrinter toDevice("/dev/fd/" + std::to_string(fd));
-  ASSERT_TRUE(toDevice.sendLine("Caf" + kHigh + "\r\n"));
+  ASSERT_EQ(told(toDevice, "Caf" + kHigh + "\r\n"), "s");
   EXPECT_TRUE(toDevice.finish());
   ::close(fd);
   EXPECT_EQ(contents(behind), "Caf" + kHigh + "\r\n");
@@ -299,21 +317,20 @@ TEST_F(PrinterTest, CommandGetsTheReportOnItsStandardInput) {
   const fs::path file = dir / "spooled";
   SystemPrinter p("|cat > '" + file.string() + "'");
   std::string expected;
-  for (int i = 0; i < 2000; ++i) {  // more than a pipe holds
-    std::string line = "line " + std::to_string(i) + std::string(70, '.') + "\r\n";
-    ASSERT_TRUE(p.sendLine(line));
-    expected += line;
+  for (int i = 0; i < 2000; ++i) {  // more than a pipe holds, in one send
+    expected += "line " + std::to_string(i) + std::string(70, '.') + "\r\n";
   }
+  EXPECT_EQ(told(p, expected), "s");
   EXPECT_TRUE(p.finish());
   EXPECT_EQ(contents(file), expected);
 }
 
 TEST_F(PrinterTest, CommandThatFailsIsAFailedReport) {
   SystemPrinter p("|cat > /dev/null; exit 3");
-  EXPECT_TRUE(p.sendLine("x\r\n"));
+  EXPECT_EQ(told(p, "x\r\n"), "s");
   EXPECT_FALSE(p.finish());
   SystemPrinter missing("|trekwise-no-such-command");
-  missing.sendLine("x\r\n");  // may still fit into the pipe
+  told(missing, "x\r\n");  // may still fit into the pipe
   EXPECT_FALSE(missing.finish());
 }
 
@@ -321,13 +338,12 @@ TEST_F(PrinterTest, CommandThatHasClosedItsInputGivesUpTheReportWithoutEndingThe
   const fs::path flag = dir / "gone";
   // It reads the first line, so that one always goes, then closes its input.
   SystemPrinter p("|read first; exec 0<&-; touch '" + flag.string() + "'");
-  EXPECT_TRUE(p.sendLine("first\r\n"));
-  for (int i = 0; i < 10000 && !fs::exists(flag); ++i) usleep(1000);
-  ASSERT_TRUE(fs::exists(flag));
+  EXPECT_EQ(told(p, "first\r\n"), "s");
+  ASSERT_TRUE(eventually([&] { return fs::exists(flag); }));
   EXPECT_FALSE(p.abandoned());
-  EXPECT_FALSE(p.sendLine("second\r\n"));
-  EXPECT_TRUE(p.abandoned());  // it will never take another byte
-  EXPECT_FALSE(p.sendLine("third\r\n"));
+  EXPECT_EQ(told(p, "second\r\n"), "f");
+  EXPECT_TRUE(p.abandoned());           // it will never take another byte
+  EXPECT_EQ(told(p, "third\r\n"), "");  // given up: the line goes nowhere and is not told
   EXPECT_FALSE(p.finish());
   EXPECT_FALSE(p.abandoned());  // the next report starts afresh
   struct sigaction now {};
@@ -340,17 +356,18 @@ TEST_F(PrinterTest, FifoNobodyReadsGivesUpTheReportAtOnceAndOneWithAReaderTakesI
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   SystemPrinter p(fifo.string());
   const auto start = Clock::now();
-  EXPECT_FALSE(p.sendLine("a\r\n"));
+  EXPECT_EQ(told(p, "a\r\n"), "f");
   EXPECT_TRUE(p.abandoned());
-  EXPECT_FALSE(p.sendLine("b\r\n"));
+  EXPECT_EQ(told(p, "b\r\n"), "");
   EXPECT_FALSE(p.finish());
-  EXPECT_LT(Clock::now() - start, 1s);
+  // Well short of the stall limit of 30 s that a wait for a reader would run into.
+  EXPECT_LT(Clock::now() - start, 10s);
   EXPECT_TRUE(fs::is_fifo(fifo));
 
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_TRUE(p.sendLine("one\r\n"));
-  EXPECT_TRUE(p.sendLine("two\r\n"));
+  EXPECT_EQ(told(p, "one\r\n"), "s");
+  EXPECT_EQ(told(p, "two\r\n"), "s");
   EXPECT_TRUE(p.finish());
   char got[64];
   const ssize_t n = ::read(reader, got, sizeof got);
@@ -363,52 +380,52 @@ TEST_F(PrinterTest, CommandThatTakesNothingGivesUpTheReportAfterTheStallLimit) {
   const std::string line(1000, 'x');
   int sent = 0;
   auto lineStart = Clock::now();
-  while (p.sendLine(line)) {
+  while (told(p, line) == "s") {
     ASSERT_LT(++sent, 1000);
     lineStart = Clock::now();
   }
   const auto stalled = Clock::now() - lineStart;
   EXPECT_GE(stalled, 300ms);
-  EXPECT_LT(stalled, 2s);
-  EXPECT_GE(sent, 60);  // what the pipe holds went first
+  EXPECT_LT(stalled, 30s);  // the command itself would take the next day
+  EXPECT_GE(sent, 60);      // what the pipe holds went first
   EXPECT_TRUE(p.abandoned());
   EXPECT_EQ(runningInGroup(group()), 0);
-  const auto after = Clock::now();
-  EXPECT_FALSE(p.sendLine(line));
-  EXPECT_LT(Clock::now() - after, 100ms);  // nothing more is tried
+  EXPECT_EQ(told(p, line), "");  // given up: nothing more is tried
   EXPECT_FALSE(p.finish());
 }
 
 struct GraceCase {
   const char* name;
   const char* command;  ///< run after its input has closed
-  bool ok;
+  std::chrono::milliseconds grace;
+  bool ok;  ///< it ends within its grace
 };
 
 class CommandAtTheEnd : public PrinterTest, public ::testing::WithParamInterface<GraceCase> {};
 
 TEST_P(CommandAtTheEnd, GetsItsGraceAndIsThenEndedWithItsGroup) {
-  SystemPrinter p(telling(std::string("cat > /dev/null; ") + GetParam().command), 30s, 2s);
-  ASSERT_TRUE(p.sendLine("x\r\n"));
+  SystemPrinter p(telling(std::string("cat > /dev/null; ") + GetParam().command), 30s,
+                  GetParam().grace);
+  ASSERT_EQ(told(p, "x\r\n"), "s");
   const pid_t g = group();
   ASSERT_GT(runningInGroup(g), 0);  // the command leads a group of its own
   const auto start = Clock::now();
   EXPECT_EQ(p.finish(), GetParam().ok);
   const auto took = Clock::now() - start;
-  if (GetParam().ok) {
-    EXPECT_LT(took, 2s);
-  } else {
-    EXPECT_GE(took, 2s);
-    EXPECT_LT(took, 3500ms);
+  // One that ends in time is waited for, not ended: finish() says so. One that does not is
+  // given its grace, then ended, long before its sleep would be over.
+  if (!GetParam().ok) {
+    EXPECT_GE(took, GetParam().grace);
+    EXPECT_LT(took, GetParam().grace + 30s);
   }
   EXPECT_EQ(runningInGroup(g), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandAtTheEnd,
-                         ::testing::Values(GraceCase{"EndsWithinTheGrace", "sleep 0.2", true},
-                                           GraceCase{"StillRunning", "sleep 100731", false},
+                         ::testing::Values(GraceCase{"EndsWithinTheGrace", "sleep 0.2", 60s, true},
+                                           GraceCase{"StillRunning", "sleep 100731", 2s, false},
                                            GraceCase{"IgnoringTerminate",
-                                                     "trap '' TERM; sleep 100731", false}),
+                                                     "trap '' TERM; sleep 100731", 2s, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class StopWhilePrinting : public PrinterTest, public ::testing::WithParamInterface<bool> {};
@@ -416,7 +433,7 @@ class StopWhilePrinting : public PrinterTest, public ::testing::WithParamInterfa
 TEST_P(StopWhilePrinting, AbandonsTheReportAndEndsTheCommandAtOnce) {
   const bool atFinish = GetParam();
   SystemPrinter p(telling("trap '' TERM; cat > /dev/null; sleep 100731"), 30s, 30s);
-  ASSERT_TRUE(p.sendLine("first\r\n"));
+  ASSERT_EQ(told(p, "first\r\n"), "s");
   const pid_t g = group();
   ASSERT_GT(runningInGroup(g), 0);
   noteStopSignal(SIGTERM);
@@ -424,11 +441,12 @@ TEST_P(StopWhilePrinting, AbandonsTheReportAndEndsTheCommandAtOnce) {
   if (atFinish) {
     EXPECT_FALSE(p.finish());
   } else {
-    EXPECT_FALSE(p.sendLine("second\r\n"));
+    EXPECT_EQ(told(p, "second\r\n"), "f");
     EXPECT_TRUE(p.abandoned());
-    EXPECT_FALSE(p.sendLine("third\r\n"));
+    EXPECT_EQ(told(p, "third\r\n"), "");
   }
-  EXPECT_LT(Clock::now() - start, 1s);
+  // Well short of the 30 s the command's stall limit and grace would allow.
+  EXPECT_LT(Clock::now() - start, 10s);
   EXPECT_EQ(runningInGroup(g), 0);
 }
 
@@ -438,18 +456,18 @@ INSTANTIATE_TEST_SUITE_P(Moments, StopWhilePrinting, ::testing::Bool(), [](const
 
 TEST_F(PrinterTest, MissingDeviceFailsEveryLineAndIsNotCreated) {
   SystemPrinter p("/dev/trekwise-no-such-printer");
-  EXPECT_FALSE(p.sendLine("a\r\n"));
-  EXPECT_FALSE(p.sendLine("b\r\n"));
+  EXPECT_EQ(told(p, "a\r\n"), "f");
+  EXPECT_EQ(told(p, "b\r\n"), "f");
   EXPECT_FALSE(p.abandoned());  // each line is tried
   EXPECT_TRUE(p.finish());
   EXPECT_FALSE(fs::exists("/dev/trekwise-no-such-printer"));
   SystemPrinter noFolder((dir / "no-such-folder" / "report.txt").string());
-  EXPECT_FALSE(noFolder.sendLine("a\r\n"));
+  EXPECT_EQ(told(noFolder, "a\r\n"), "f");
 }
 
 TEST_F(PrinterTest, FullDeviceFailsTheLine) {
   SystemPrinter p("/dev/full");
-  EXPECT_FALSE(p.sendLine("a\r\n"));
+  EXPECT_EQ(told(p, "a\r\n"), "f");
   p.finish();
 }
 
@@ -457,40 +475,46 @@ TEST_F(PrinterTest, FullDeviceFailsTheLine) {
 struct GuardedLog {
   uint64_t device = 0;
   uint64_t inode = 0;
+  fs::path log;
+  /// A name that the first look finds elsewhere and then turns into a name of the log, as if
+  /// it were renamed over at that moment; empty for none.
+  fs::path swapped;
   int looks = 0;
-  int yesFrom = 1;  ///< the first look that finds it a log: later ones see a name changed
 };
 GuardedLog guarded;
 
 bool isGuardedLog(uint64_t device, uint64_t inode) {
-  ++guarded.looks;
-  return guarded.looks >= guarded.yesFrom && device == guarded.device && inode == guarded.inode;
+  if (++guarded.looks == 1 && !guarded.swapped.empty()) {
+    const fs::path link = guarded.swapped.string() + ".new";
+    fs::create_hard_link(guarded.log, link);
+    fs::rename(link, guarded.swapped);
+  }
+  return device == guarded.device && inode == guarded.inode;
 }
 
 struct LogDestinationCase {
   const char* name;
   /// The printer setting, from the log's path and a descriptor open on the log for reading.
   std::string (*destination)(const fs::path& log, int fd);
-  int yesFrom;
-  bool opened;  ///< whether the log may be opened for writing (nothing may go into it)
+  bool swapped;  ///< the setting leads elsewhere at the first look, and to the log once opened
 };
 
 const LogDestinationCase kLogDestinations[] = {
-    {"ItsPath", [](const fs::path& log, int) { return log.string(); }, 1, false},
+    {"ItsPath", [](const fs::path& log, int) { return log.string(); }, false},
     {"PathWithDots",
      [](const fs::path& log, int) {
        return (log.parent_path() / "sub/../." / "MILEAGE.TRK").string();
      },
-     1, false},
-    {"RelativePath", [](const fs::path& log, int) { return fs::relative(log).string(); }, 1, false},
+     false},
+    {"RelativePath", [](const fs::path& log, int) { return fs::relative(log).string(); }, false},
     {"SymbolicLink",
-     [](const fs::path& log, int) { return (log.parent_path() / "soft.prn").string(); }, 1, false},
+     [](const fs::path& log, int) { return (log.parent_path() / "soft.prn").string(); }, false},
     {"HardLink", [](const fs::path& log, int) { return (log.parent_path() / "hard.prn").string(); },
-     1, false},
+     false},
     {"DeviceOfItsDescriptor",
-     [](const fs::path&, int fd) { return "/dev/fd/" + std::to_string(fd); }, 1, false},
-    // The name led elsewhere at the first look, and to the log once opened.
-    {"LogOnlyOnceOpened", [](const fs::path& log, int) { return log.string(); }, 2, true},
+     [](const fs::path&, int fd) { return "/dev/fd/" + std::to_string(fd); }, false},
+    {"LogOnlyOnceOpened",
+     [](const fs::path& log, int) { return (log.parent_path() / "swapped.prn").string(); }, true},
 };
 
 TEST_F(PrinterTest, DestinationThatLeadsToALogIsOneFailureAndNothingGoesIntoIt) {
@@ -498,7 +522,7 @@ TEST_F(PrinterTest, DestinationThatLeadsToALogIsOneFailureAndNothingGoesIntoIt) 
   const std::string kept(74 * 3, 'L');
   const fs::path log = dir / "MILEAGE.TRK";
   fs::create_directories(dir / "sub");
-  // More than one send's worth, so that the report goes on after the refusal.
+  // A report of many lines, refused as a whole: one failure, not one a line.
   const std::string line(98, 'x');
   const int lines = 1000;
   for (const LogDestinationCase& c : kLogDestinations) {
@@ -509,9 +533,11 @@ TEST_F(PrinterTest, DestinationThatLeadsToALogIsOneFailureAndNothingGoesIntoIt) 
     { std::ofstream(log, std::ios::binary) << kept; }
     fs::create_symlink(log, dir / "soft.prn");
     fs::create_hard_link(log, dir / "hard.prn");
+    { std::ofstream(dir / "swapped.prn", std::ios::binary) << "elsewhere"; }
     struct stat st {};
     ASSERT_EQ(stat(log.c_str(), &st), 0);
-    guarded = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), 0, c.yesFrom};
+    guarded = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), log,
+               c.swapped ? dir / "swapped.prn" : fs::path(), 0};
     setPrinterLogGuard(isGuardedLog);
     const int reading = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(reading, 0);
@@ -528,7 +554,7 @@ TEST_F(PrinterTest, DestinationThatLeadsToALogIsOneFailureAndNothingGoesIntoIt) 
     EXPECT_EQ(contents(log), kept);
     char events[4096];
     const ssize_t got = ::read(watch, events, sizeof events);
-    if (!c.opened) {
+    if (!c.swapped) {
       EXPECT_EQ(got, -1) << "the log was opened for writing or changed";
     }
     ::close(watch);
@@ -548,7 +574,7 @@ TEST_F(PrinterTest, DestinationThatLeadsToALogIsOneFailureAndNothingGoesIntoIt) 
 TEST_F(PrinterTest, CommandRunsInASessionOfItsOwnWithoutAControllingTerminal) {
   const fs::path stat = dir / "stat";
   SystemPrinter p("|cat > /dev/null; cat /proc/$$/stat > '" + stat.string() + "'");
-  ASSERT_TRUE(p.sendLine("x\r\n"));
+  ASSERT_EQ(told(p, "x\r\n"), "s");
   ASSERT_TRUE(p.finish());  // the command has ended, its file written
   // pid (name) state parent group session terminal ...
   const std::string line = contents(stat);

@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/distance_text.h"
+#include "console/distance_reader.h"
+#include "console/distance_writer.h"
 #include "console/file_errors.h"
 #include "console/screen_words.h"
 #include "printer/printer.h"
@@ -24,24 +25,6 @@ namespace {
 
 constexpr size_t kLineWidth = 80;  ///< the printer's width
 
-bool printsAsBlank(unsigned char c) { return c <= ' ' || c == 127; }
-
-// Eight characters at a time, for the blanks that pad loaded fields and the control codes
-// that are seldom there.
-constexpr uint64_t kEachByte = 0x0101010101010101u;
-uint64_t eightAt(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-/// Whether one of the eight characters of w is a control code: below 32, or 127.
-bool holdsControlCode(uint64_t w) {
-  const uint64_t below32 = (w - kEachByte * 32) & ~w & (kEachByte * 128);
-  const uint64_t x = w ^ (kEachByte * 127);
-  const uint64_t is127 = (x - kEachByte) & ~x & (kEachByte * 128);
-  return (below32 | is127) != 0;
-}
-
 /// A column's text as the report prints it: its characters, and the ".0" a cut
 /// distance without a point gets after them (never blanks).
 struct Piece {
@@ -50,75 +33,200 @@ struct Piece {
   size_t size() const { return head.size() + tail.size(); }
 };
 
-/// The distance text as the report prints it, cut (not rounded) to one
-/// decimal, without copying it: a text in exponent notation prints as its
-/// value in plain notation, held in scratch.
-Piece printedPiece(const std::string& text, float miles, bool exponentForm, std::string& scratch) {
-  std::string_view v = text;
-  if (exponentForm) {
-    scratch = formatMilesPlain(miles);
-    v = scratch;
-  }
-  const size_t p = v.find('.');
-  if (p == std::string_view::npos) {
+/// A distance text in plain notation as the report prints it: cut (not rounded) after the
+/// first digit behind its point, without copying it; a text without a point loses its
+/// trailing blanks and gets ".0".
+Piece cutAfterOneDecimal(std::string_view v) {
+  size_t p = 0;
+  while (p < v.size() && v[p] != '.') ++p;
+  if (p == v.size()) {
     while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
     return {v, ".0"};
   }
   return {v.substr(0, std::min(v.size(), p + 2)), {}};
 }
 
-constexpr size_t kMaxColumns = 5;
-
-/// Turns the control codes from c to end into blanks.
-void blankControlCodes(char* c, char* const end) {
-  auto blank = [](char* from, char* to) {
-    for (; from != to; ++from) {
-      if (printsAsBlank(*from)) *from = ' ';
-    }
-  };
-  for (; end - c >= 8; c += 8) {
-    if (holdsControlCode(eightAt(c))) blank(c, c + 8);
-  }
-  blank(c, end);
+/// The distance text as the report prints it: a text in exponent notation prints as its
+/// value in plain notation, held in scratch.
+[[gnu::noinline]] Piece exponentPiece(float miles, std::string& scratch) {
+  scratch = formatMilesPlain(miles);
+  return cutAfterOneDecimal(scratch);
 }
 
-/// Sixteen characters at once, as the compiler's vector type.
-typedef unsigned char Sixteen __attribute__((vector_size(16)));
+Piece printedPiece(const std::string& text, float miles, bool exponentForm, std::string& scratch) {
+  return exponentForm ? exponentPiece(miles, scratch) : cutAfterOneDecimal(text);
+}
 
-/// Whether one of the sixteen characters at p is a control code.
-bool sixteenHoldControlCode(const char* p) {
-  Sixteen v;
-  std::memcpy(&v, p, sizeof v);
-  const Sixteen control = reinterpret_cast<Sixteen>((v < 32) | (v == 127));
-  uint64_t halves[2];
-  std::memcpy(halves, &control, sizeof halves);
+bool printsAsBlank(unsigned char c) { return c <= ' ' || c == 127; }
+
+/// Sixteen characters at once, and as two words of eight, as the compiler's vector types.
+typedef unsigned char Sixteen __attribute__((vector_size(16)));
+typedef uint64_t Halves __attribute__((vector_size(16)));
+
+/// Where the sixteen characters of v hold a control code (below 32, or 127): nonzero there.
+Sixteen controlCodesIn(Sixteen v) { return reinterpret_cast<Sixteen>((v < 32) | (v == 127)); }
+
+bool anyOf(Sixteen v) {
+  const Halves halves = reinterpret_cast<Halves>(v);
   return (halves[0] | halves[1]) != 0;
 }
 
-/// Whether a text holds a control code: sixteen or eight characters at a time, the last ones
-/// overlapping those before. Looked at where the text lies, before it is copied into a line.
-bool holdsControlCode(std::string_view text) {
-  const char* p = text.data();
-  const size_t n = text.size();
+/// Two words of eight characters as the two halves of sixteen, put together in registers.
+Sixteen sixteenOf(uint64_t low, uint64_t high) {
+  return reinterpret_cast<Sixteen>(Halves{low, high});
+}
+
+bool isControlCode(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code < ' ' || code == 127;
+}
+
+/// Turns the control codes of a line, from c to end, into blanks.
+void blankControlCodes(char* c, char* const end) {
+  for (; c != end; ++c) {
+    if (isControlCode(*c)) *c = ' ';
+  }
+}
+
+/// Copies n characters in moves of sixteen, eight or four that overlap where they must, and
+/// notes in found where they hold control codes: a line's short texts are each copied and
+/// looked at as they are read, without a call of their own.
+[[gnu::always_inline]] inline void copyLookingForControlCodes(char* to, const char* from, size_t n,
+                                                              Sixteen& found) {
   if (n >= 16) {
-    bool any = false;
-    for (size_t i = 0; i + 16 <= n; i += 16) any = any || sixteenHoldControlCode(p + i);
-    return any || sixteenHoldControlCode(p + n - 16);
+    auto move = [&](size_t at) {
+      Sixteen v;
+      std::memcpy(&v, from + at, sizeof v);
+      std::memcpy(to + at, &v, sizeof v);
+      found |= controlCodesIn(v);
+    };
+    for (size_t at = 0; at + 16 < n; at += 16) move(at);
+    move(n - 16);
+  } else if (n >= 4) {
+    // The first and the last eight characters, or four, looked at as one sixteen.
+    const size_t half = n >= 8 ? 8 : 4;
+    uint64_t first = 0, last = 0;
+    std::memcpy(&first, from, half);
+    std::memcpy(&last, from + n - half, half);
+    std::memcpy(to, &first, half);
+    std::memcpy(to + n - half, &last, half);
+    found |= controlCodesIn(half == 8 ? sixteenOf(first, last)
+                                      : sixteenOf(first | last << 32, 0x2020202020202020u));
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      to[i] = from[i];
+      if (isControlCode(from[i])) found[0] = 1;
+    }
   }
-  if (n >= 8) return holdsControlCode(eightAt(p)) || holdsControlCode(eightAt(p + n - 8));
-  for (size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(p[i]);
-    if (c < ' ' || c == 127) return true;
+}
+
+constexpr size_t kColumns = 5;
+constexpr size_t kColumnWidth[kColumns] = {34, 12, 12, 12, 7};
+/// A record line set out in its columns: 34 + 36 + 7 characters.
+constexpr size_t kRecordLineWidth = 77;
+
+/// A record's texts as its line prints them, column by column.
+struct RecordTexts {
+  std::string_view destination, date, odometer1, odometer2;
+  Piece miles;
+};
+
+/// Copies a text so that it ends at end, noting its control codes in found; the sizes texts
+/// loaded from the log have go in moves of a fixed size.
+[[gnu::always_inline]] inline void putRightAligned(char* end, std::string_view text,
+                                                   Sixteen& found) {
+  if (text.size() == 34) {
+    copyLookingForControlCodes(end - 34, text.data(), 34, found);
+  } else if (text.size() == 10) {
+    copyLookingForControlCodes(end - 10, text.data(), 10, found);
+  } else {
+    copyLookingForControlCodes(end - text.size(), text.data(), text.size(), found);
   }
-  return false;
+}
+
+/// Writes a record line at out, kRecordLineWidth characters, when its texts stand in their
+/// columns: each right-aligned in its width, a blank at least in front of every one but the
+/// first, control codes as blanks. False, and nothing written, for texts that do not.
+[[gnu::always_inline]] inline bool setOutInColumns(char* out, const RecordTexts& t) {
+  if (t.destination.size() > kColumnWidth[0] || t.date.size() >= kColumnWidth[1] ||
+      t.odometer1.size() >= kColumnWidth[2] || t.odometer2.size() >= kColumnWidth[3] ||
+      t.miles.size() >= kColumnWidth[4]) {
+    return false;
+  }
+  std::memset(out, ' ', kRecordLineWidth);
+  Sixteen found{};
+  char* columnEnd = out + kColumnWidth[0];
+  putRightAligned(columnEnd, t.destination, found);
+  putRightAligned(columnEnd += kColumnWidth[1], t.date, found);
+  putRightAligned(columnEnd += kColumnWidth[2], t.odometer1, found);
+  putRightAligned(columnEnd += kColumnWidth[3], t.odometer2, found);
+  char* tail = (columnEnd += kColumnWidth[4]) - t.miles.tail.size();
+  putRightAligned(tail, t.miles.head, found);
+  if (!t.miles.tail.empty()) std::memcpy(tail, t.miles.tail.data(), t.miles.tail.size());
+  if (anyOf(found)) blankControlCodes(out, out + kRecordLineWidth);
+  return true;
+}
+
+/// Where a column's characters stand in a line that had to be set out anew: the blanks
+/// before them (gap, at least one between two columns), and the blanks of the text that
+/// lead them (lead) and trail them (trail), which the gaps take up.
+struct Spans {
+  size_t lead[kColumns], core[kColumns], trail[kColumns], gap[kColumns];
+  size_t length = 0;
+};
+
+/// The spans of count columns, column i after pad[i] blanks; moved is set when two figures
+/// would have run together.
+Spans spansOf(const Piece* text, const size_t* pad, size_t count, bool& moved) {
+  // Eight blanks at a time, for the padding of a loaded field.
+  auto eightBlanksBefore = [](const char* end) {
+    uint64_t w;
+    std::memcpy(&w, end - 8, sizeof w);
+    return w == 0x2020202020202020u;
+  };
+  Spans s;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view head = text[i].head;
+    size_t b = 0;
+    while (b < head.size() && printsAsBlank(head[b])) ++b;
+    size_t e = head.size();
+    if (text[i].tail.empty()) {
+      while (e - b >= 8 && eightBlanksBefore(head.data() + e)) e -= 8;
+      while (e > b && printsAsBlank(head[e - 1])) --e;
+    }
+    s.lead[i] = b;
+    s.core[i] = e - b + text[i].tail.size();
+    s.trail[i] = head.size() - e;
+    s.gap[i] = pad[i] + s.lead[i] + (i > 0 ? s.trail[i - 1] : 0);
+    if (i > 0 && s.gap[i] == 0) {
+      s.gap[i] = 1;  // two figures never run together
+      moved = true;
+    }
+    s.length += s.gap[i] + s.core[i];
+  }
+  s.length += s.trail[count - 1];
+  return s;
+}
+
+/// Closes up a line longer than the printer's width: the blanks before the first column go
+/// first, then the first column's trailing blanks, then the blanks between the columns, from
+/// the right, down to one each.
+void closeUp(Spans& s, size_t count) {
+  size_t excess = s.length - kLineWidth;
+  auto take = [&](size_t& blanks, size_t most) {
+    const size_t t = std::min(excess, most);
+    blanks -= t;
+    excess -= t;
+  };
+  take(s.gap[0], s.gap[0]);
+  if (count > 1) take(s.gap[1], std::min(s.trail[0], s.gap[1] - 1));
+  for (size_t i = count - 1; i > 0; --i) take(s.gap[i], s.gap[i] - 1);
 }
 
 /// Appends a line of count columns to out. Column i is its text after pad[i]
 /// blanks; control codes print as blanks. Any two columns with characters
 /// stand at least one blank apart. A line longer than the printer's width is
-/// closed up: the blanks before the first column go first, then the first
-/// column's trailing blanks, then the blanks between the columns, from the
-/// right, down to one each; a line that is still too long is sent whole.
+/// closed up (closeUp); a line that is still too long is sent whole.
 /// moved is set when the columns could not stand as the pads put them.
 void layOut(std::string& out, const Piece* text, const size_t* pad, size_t count, bool& moved) {
   const size_t start = out.size();
@@ -129,104 +237,103 @@ void layOut(std::string& out, const Piece* text, const size_t* pad, size_t count
     apart = apart && (i == 0 || pad[i] > 0);
   }
   if (apart && length <= kLineWidth) {
-    // Blanks before every column but the first and room enough: each text where its pad puts
-    // it, and a control code in a text a blank.
-    out.append(length, ' ');
-    char* p = out.data() + start;
-    bool controlCodes = false;
+    // Blanks before every column but the first and room enough: each text where its pad puts it.
     for (size_t i = 0; i < count; ++i) {
-      controlCodes = controlCodes || holdsControlCode(text[i].head);
-      p += pad[i];
-      if (!text[i].head.empty()) std::memcpy(p, text[i].head.data(), text[i].head.size());
-      p += text[i].head.size();
-      if (!text[i].tail.empty()) std::memcpy(p, text[i].tail.data(), text[i].tail.size());
-      p += text[i].tail.size();
+      out.append(pad[i], ' ');
+      out.append(text[i].head);
+      out.append(text[i].tail);
     }
-    if (controlCodes) blankControlCodes(out.data() + start, out.data() + out.size());
-    return;
-  }
-  size_t lead[kMaxColumns], core[kMaxColumns], trail[kMaxColumns], gap[kMaxColumns];
-  length = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const std::string_view head = text[i].head;
-    size_t b = 0;
-    while (b < head.size() && printsAsBlank(head[b])) ++b;
-    size_t e = head.size();
-    if (text[i].tail.empty()) {
-      while (e - b >= 8 && eightAt(head.data() + e - 8) == kEachByte * ' ') e -= 8;
-      while (e > b && printsAsBlank(head[e - 1])) --e;
-    }
-    lead[i] = b;
-    core[i] = e - b + text[i].tail.size();
-    trail[i] = head.size() - e;
-    gap[i] = pad[i] + lead[i] + (i > 0 ? trail[i - 1] : 0);
-    if (i > 0 && gap[i] == 0) {
-      gap[i] = 1;  // two figures never run together
+  } else {
+    Spans s = spansOf(text, pad, count, moved);
+    if (s.length > kLineWidth) {
       moved = true;
+      closeUp(s, count);
     }
-    length += gap[i] + core[i];
+    for (size_t i = 0; i < count; ++i) {
+      out.append(s.gap[i], ' ');
+      out.append(text[i].head.substr(s.lead[i], s.core[i] - text[i].tail.size()));
+      out.append(text[i].tail);
+    }
+    out.append(s.trail[count - 1], ' ');
   }
-  length += trail[count - 1];
-  if (length > kLineWidth) {
-    moved = true;
-    size_t excess = length - kLineWidth;
-    auto take = [&](size_t& blanks, size_t most) {
-      const size_t t = std::min(excess, most);
-      blanks -= t;
-      excess -= t;
-    };
-    take(gap[0], gap[0]);
-    if (count > 1) take(gap[1], std::min(trail[0], gap[1] - 1));
-    for (size_t i = count - 1; i > 0; --i) take(gap[i], gap[i] - 1);
-  }
-  for (size_t i = 0; i < count; ++i) {
-    out.append(gap[i], ' ');
-    out.append(text[i].head.substr(lead[i], core[i] - text[i].tail.size()));
-    out.append(text[i].tail);
-  }
-  out.append(trail[count - 1], ' ');
   blankControlCodes(out.data() + start, out.data() + out.size());
 }
 
-constexpr size_t kColumnWidth[] = {34, 12, 12, 12, 7};
-
-/// Appends the printed line of record n, whose miles text reads as miles: five
-/// columns, each text right-aligned in its width. moved is set for a text
-/// wider than its column or columns that had to move.
-void appendRecordLine(std::string& out, int n, float miles, bool exponentForm, std::string& scratch,
-                      bool& moved) {
-  const Piece text[] = {{tripTable.destination[n], {}},
-                        {tripTable.date[n], {}},
-                        {tripTable.odometer1[n], {}},
-                        {tripTable.odometer2[n], {}},
-                        printedPiece(tripTable.miles[n], miles, exponentForm, scratch)};
-  size_t pad[kMaxColumns];
-  for (size_t i = 0; i < kMaxColumns; ++i) {
+/// Prints the line of record n, whose miles text reads as miles: five columns, each text
+/// right-aligned in its width, set out in place among the report's lines. moved is set for a
+/// text wider than its column or columns that had to move.
+void printRecordLine(int n, float miles, bool exponentForm, std::string& scratch, std::string& line,
+                     bool& moved) {
+  const RecordTexts texts{tripTable.destination[n], tripTable.date[n], tripTable.odometer1[n],
+                          tripTable.odometer2[n],
+                          printedPiece(tripTable.miles[n], miles, exponentForm, scratch)};
+  char* room = printedLineRoom(kRecordLineWidth);
+  if (setOutInColumns(room, texts)) {
+    endPrintedLine(room + kRecordLineWidth);
+    return;
+  }
+  // A text too wide for its column, or one that fills its column with no blank before it.
+  const Piece text[kColumns] = {{texts.destination, {}},
+                                {texts.date, {}},
+                                {texts.odometer1, {}},
+                                {texts.odometer2, {}},
+                                texts.miles};
+  size_t pad[kColumns];
+  for (size_t i = 0; i < kColumns; ++i) {
     const size_t width = text[i].size();
     if (width > kColumnWidth[i]) moved = true;
     pad[i] = width < kColumnWidth[i] ? kColumnWidth[i] - width : 0;
   }
-  layOut(out, text, pad, kMaxColumns, moved);
+  line.clear();
+  layOut(line, text, pad, kColumns, moved);
+  printLine(line);
 }
 
-/// Appends the total line: the label after 26 blanks, then a blank and the
+/// Prints every record's line; returns the total of their distances.
+float printRecordLines(bool& moved) {
+  std::string scratch, line;
+  float total = 0.0f;
+  for (int n = 1; n <= recordCount; ++n) {
+    // The miles text is read once, for its printed figure and for the total.
+    bool exponentForm = false;
+    const float miles = parseMiles(tripTable.miles[n], exponentForm);
+    printRecordLine(n, miles, exponentForm, scratch, line, moved);
+    total += miles;
+    // A sum smaller than the smallest normal 32-bit value counts as none.
+    if (std::fabs(total) < std::numeric_limits<float>::min()) total = 0.0f;
+  }
+  // A sum past the 32-bit range prints as the largest value there is.
+  if (std::isinf(total)) {
+    total = std::copysign(std::numeric_limits<float>::max(), total);
+    moved = true;
+  }
+  return total;
+}
+
+/// Prints the total line: the label after 26 blanks, then a blank and the
 /// total as a distance prints.
-void appendTotalLine(std::string& out, float total, bool& moved) {
+void printTotalLine(float total, bool& moved) {
   const std::string text = formatMiles(total);
-  std::string scratch;
+  std::string scratch, line;
   const Piece pieces[] = {{"Total Mileage:", {}},
                           printedPiece(text, total, text.find('E') != std::string::npos, scratch)};
   const size_t pad[] = {26, 1};
-  layOut(out, pieces, pad, 2, moved);
+  layOut(line, pieces, pad, 2, moved);
+  printLine(line);
+}
+
+/// The notice box on rows 9 to 11, in the colours set.
+void drawPrintBox() {
+  printCenteredLine(9, printBoxTop);
+  printCenteredLine(10, printBoxSide);
+  printCenteredLine(11, printBoxBottom);
 }
 
 }  // namespace
 
 void printReport() {
   setColor(7, 4);
-  printCenteredLine(9, printBoxTop);
-  printCenteredLine(10, printBoxSide);
-  printCenteredLine(11, printBoxBottom);
+  drawPrintBox();
   setColor(14);
   printCenteredLine(10, "   Printing, Please Wait...  ");
   showScreenNow();  // the box stays in sight while a slow printer takes the lines
@@ -237,36 +344,15 @@ void printReport() {
   printLine("     Destination                       Date       Start       End        Total");
   printLine("");
   bool moved = false;
-  std::string line, scratch;
-  float total = 0.0f;
-  for (int n = 1; n <= recordCount; ++n) {
-    // The miles text is read once, for its printed figure and for the total.
-    bool exponentForm = false;
-    const float miles = parseMiles(tripTable.miles[n], exponentForm);
-    // Set out in place, among the report's lines.
-    appendRecordLine(printedLineRoom(kLineWidth), n, miles, exponentForm, scratch, moved);
-    endPrintedLine();
-    total += miles;
-    // A sum smaller than the smallest normal 32-bit value counts as none.
-    if (std::fabs(total) < std::numeric_limits<float>::min()) total = 0.0f;
-  }
-  // A sum past the 32-bit range prints as the largest value there is.
-  if (std::isinf(total)) {
-    total = std::copysign(std::numeric_limits<float>::max(), total);
-    moved = true;
-  }
+  const float total = printRecordLines(moved);
   printLine(std::string(80, '-'));
-  line.clear();
-  appendTotalLine(line, total, moved);
-  printLine(line);
+  printTotalLine(total, moved);
   finishPrinting();
   // However many lines were set out of their columns, the report says so once.
   if (moved) reportFileError(FileErrorKind::OtherFailure, OtherCause::ReportLayout);
 
   setColor(0, 0);
-  printCenteredLine(9, printBoxTop);
-  printCenteredLine(10, printBoxSide);
-  printCenteredLine(11, printBoxBottom);
+  drawPrintBox();
 }
 
 }  // namespace trek

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/distance_text.h"
 #include "console/file_errors.h"
 #include "printer/printer.h"
 #include "report/report.h"
@@ -116,7 +115,7 @@ struct LineCase {
   const char* what;
   TripRecord record;
   std::string line;
-  bool moved;  ///< set out of the Part's columns, which the report says once
+  bool moved;  ///< set out of its columns, which the report says once
 };
 
 std::string blanks(int n) { return std::string(n, ' '); }
@@ -143,7 +142,7 @@ TEST_P(RecordLine, StandsInItsColumnsOrIsMovedAndSaidSoOnce) {
   EXPECT_EQ(con.bells(), c.moved ? 1 : 0);
 }
 
-// Each line's length: 34 + 36 + 7 = 77 in the Part's columns. A wide figure first
+// Each line's length: 34 + 36 + 7 = 77 in its columns. A wide figure first
 // takes columns 78 to 80, then the destination's blanks, then the gaps of the
 // date and odometer columns down to one blank; past that the line goes whole.
 INSTANTIATE_TEST_SUITE_P(
@@ -303,6 +302,43 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A control code prints as a blank wherever it stands in a text of any length that fits its
+// column: first, in the middle or last, and the other characters where they were.
+TEST_F(PrintReportTest, ControlCodeAnywhereInAFieldOfAnyLengthPrintsAsABlank) {
+  const size_t widths[] = {34, 12, 12, 12};   // the texts before the distance, right-aligned
+  const size_t longest[] = {34, 11, 11, 11};  // a blank at least before every column but the first
+  const char codes[] = {'\0', '\x1f', '\x7f', '\t'};
+  for (size_t column = 0; column < 4; ++column) {
+    for (size_t length = 1; length <= longest[column]; ++length) {
+      for (size_t at : {size_t{0}, length / 2, length - 1}) {
+        for (char code : codes) {
+          std::string text(length, 'x');
+          for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
+          std::string printed = text;
+          text[at] = code;
+          printed[at] = ' ';
+          std::string fields[] = {"Acme", kDate, kOdo1, kOdo2};
+          std::string expected;
+          for (size_t c = 0; c < 4; ++c) {
+            if (c == column) fields[c] = printed;
+            expected += blanks(static_cast<int>(widths[c] - fields[c].size())) + fields[c];
+          }
+          expected += "   12.5";
+          fields[column] = text;
+          resetTripTable();
+          printer = RecordingPrinter();
+          add({fields[0], fields[1], fields[2], fields[3], " 12.5"});
+          printReport();
+          ASSERT_EQ(lines().size(), 7u);
+          ASSERT_EQ(lines()[4], expected) << "column " << column << ", length " << length
+                                          << ", code " << int{code} << " at " << at;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(con.bells(), 0);
+}
+
 TEST_F(PrintReportTest, EmptyTable) {
   printReport();
   const std::vector<std::string> expected = {kHeading, kRule, kHeader, "", kRule, kTotal + " 0.0"};
@@ -434,23 +470,14 @@ TEST_F(PrintReportTest, PrinterThatFailsEveryLineIsReportedOnceAndEveryLineIsTri
   EXPECT_EQ(con.bells(), 1);
 }
 
-TEST_F(PrintReportTest, ReportOf2000RecordsReachesThePrinterInThreeSends) {
-  struct Sizes : RecordingPrinter {
-    std::vector<size_t> sizes;
-    void send(std::string_view lines, Outcome& outcome) override {
-      sizes.push_back(lines.size());
-      RecordingPrinter::send(lines, outcome);
-    }
-  } sizes;
-  usePrinter(&sizes);
+TEST_F(PrintReportTest, ReportOf2000RecordsReachesThePrinterInOneSendAtItsEnd) {
   for (int n = 1; n <= 2000; ++n) add({"Acme", kDate, kOdo1, kOdo2, " 1.5"});
   printReport();
-  // 67 + 82 + 80 + 2 = 231 bytes before the records, 79 a record: 826 records fit the first
-  // 65,536 bytes (65,485), 829 the second (65,491), and the last 345 (27,255) go with the
-  // rule (82) and the total line (48 + 2) at the end.
-  EXPECT_EQ(sizes.sizes, (std::vector<size_t>{65485, 65491, 27387}));
-  EXPECT_EQ(sizes.offered(), 2006);
-  EXPECT_EQ(sizes.sent().back(), kTotal + " 3000.0\r\n");
+  // 67 + 82 + 80 + 2 = 231 bytes before the records, 79 a record (158,000), then the rule
+  // (82) and the total line (48 + 2).
+  EXPECT_EQ(printer.sends(), std::vector<size_t>{158363});
+  EXPECT_EQ(printer.offered(), 2006);
+  EXPECT_EQ(printer.sent().back(), kTotal + " 3000.0\r\n");
   EXPECT_EQ(con.bells(), 0);
 }
 
@@ -471,12 +498,12 @@ TEST_F(PrintReportTest, NoticeBoxWhilePrintingThenWiped) {
     MemoryConsole* con = nullptr;
     std::vector<std::string> rows;
     std::vector<Cell> cells;
-    bool sendLine(const std::string& bytes) override {
+    void send(std::string_view lines, Outcome& outcome) override {
       if (offered() == 0) {
         for (int r = 9; r <= 11; ++r) rows.push_back(con->text(r, 24, 32));
         cells = {con->cell(9, 24), con->cell(10, 25), con->cell(10, 26), con->cell(10, 54)};
       }
-      return RecordingPrinter::sendLine(bytes);
+      RecordingPrinter::send(lines, outcome);
     }
   } watching;
   watching.con = &con;

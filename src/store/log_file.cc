@@ -9,8 +9,9 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/distance_text.h"
+#include "console/distance_writer.h"
 #include "console/file_errors.h"
+#include "store/file_failures.h"
 #include "store/log_in_hand.h"
 #include "store/log_record.h"
 #include "store/record_files.h"
@@ -99,35 +100,30 @@ int writeRun(RecordFiles& files, FileHandle file, int first, int last, bool with
       [](int) {});
 }
 
-}  // namespace
-
-void loadTripTable() {
-  showScreenNow();
-  FailureRun run;
+/// Takes the log file named logFileName for a load; false, reported, when the disk cannot
+/// take its name, it cannot be opened, or another copy of the program holds it (whose
+/// trips a save must then not write over).
+bool takeLogForLoad() {
   LogInHand& hand = logInHand();
-  // Whatever happens, the table holds the log's trips or none: nothing in it
-  // is unsaved. The table of a file that cannot be opened is empty, so that no
-  // later save writes one month's trips into another month's file.
-  hand.tripsOnDisk = 0;
-  hand.unreadable.fill(false);
   std::string name;
   if (!logNameOnDisk(name)) {
     releaseLogFile();
-    recordCount = 0;
-    return;
+    return false;
   }
   hand.refusedName.clear();
-  if (!takeLogFile(name)) {
-    if (hand.refusedInUse) hand.refusedName = name;
-    recordCount = 0;
-    return;
-  }
+  if (takeLogFile(name)) return true;
+  if (hand.refusedInUse) hand.refusedName = name;
+  return false;
+}
+
+/// Reads the log in hand into slots 1 to n of the table and returns n: its whole records and
+/// a partial last one, whose bytes past the end read as code 0, up to the table's 2,000.
+int readLogIntoTable() {
+  LogInHand& hand = logInHand();
   RecordFiles& files = recordFiles();
   int64_t bytes = 0;
   if (int error = files.length(hand.file, bytes)) reportFileFailure(FileOp::Length, error);
   hand.bytesOnDisk = bytes;
-
-  // Whole records and a partial last one, whose bytes past the end read as code 0.
   const int64_t records = recordsIn(bytes);
   const int count = static_cast<int>(std::min<int64_t>(records, kMaxRecords));
   if (count > 0) readRun(files, hand.file, 1, count);
@@ -141,8 +137,22 @@ void loadTripTable() {
   }
   // Records past the table's 2,000 stay in the file; a save never touches them.
   if (records > kMaxRecords) reportFileError(FileErrorKind::OtherFailure, OtherCause::LogTooLong);
-  recordCount = count;
-  hand.tripsOnDisk = count;
+  return count;
+}
+
+}  // namespace
+
+void loadTripTable() {
+  showScreenNow();
+  FailureRun run;
+  LogInHand& hand = logInHand();
+  // Whatever happens, the table holds the log's trips or none: nothing in it
+  // is unsaved. The table of a file that cannot be opened is empty, so that no
+  // later save writes one month's trips into another month's file.
+  hand.tripsOnDisk = 0;
+  hand.unreadable.fill(false);
+  recordCount = takeLogForLoad() ? readLogIntoTable() : 0;
+  hand.tripsOnDisk = recordCount;
 }
 
 namespace {
@@ -198,6 +208,45 @@ void writeTable(int count, int64_t before) {
   }
 }
 
+/// Holds the log a save writes into, its length known; false, reported, when there is none
+/// it may write.
+bool takeLogForSave() {
+  LogInHand& hand = logInHand();
+  std::string name;
+  if (!logNameOnDisk(name)) return false;
+  if (name == hand.refusedName) {
+    // Another copy had this log when it was to be loaded: its trips are not
+    // in the table, and writing the table there would write over them.
+    reportFileError(FileErrorKind::PermissionDenied);
+    return false;
+  }
+  // The log held since the load, as long as its name still leads to it;
+  // otherwise whatever the name leads to now, locked afresh, which holds
+  // none of the table's trips as far as anyone knows.
+  if (holdsLogFile(name)) return true;
+  hand.tripsOnDisk = 0;
+  if (!takeLogFile(name)) return false;
+  int64_t bytes = 0;
+  if (int error = recordFiles().length(hand.file, bytes)) {
+    reportFileFailure(FileOp::Length, error);
+    return false;
+  }
+  hand.bytesOnDisk = bytes;
+  return true;
+}
+
+/// A save that has returned is on the disk, and so is the name of a log it made. A failed
+/// sync of the folder is tried again at the next save.
+void syncSavedLog() {
+  LogInHand& hand = logInHand();
+  RecordFiles& files = recordFiles();
+  if (int error = files.sync(hand.file)) {
+    reportFileFailure(FileOp::Sync, error);
+  } else if (hand.nameUnsynced && files.syncFolder(".") == 0) {
+    hand.nameUnsynced = false;
+  }
+}
+
 }  // namespace
 
 void saveTripTable() {
@@ -207,41 +256,17 @@ void saveTripTable() {
   const int reportsBefore = failureReports();
   // The trips after those already in the log stay unsaved until a save has
   // stored every record; a save that fails says why.
-  auto failed = [&] { hand.whyUnsaved = lastFailureMessage(); };
-  std::string name;
-  if (!logNameOnDisk(name)) return failed();
-  if (name == hand.refusedName) {
-    // Another copy had this log when it was to be loaded: its trips are not
-    // in the table, and writing the table there would write over them.
-    reportFileError(FileErrorKind::PermissionDenied);
-    return failed();
-  }
-  // The log held since the load, as long as its name still leads to it;
-  // otherwise whatever the name leads to now, locked afresh, which holds
-  // none of the table's trips as far as anyone knows.
-  if (!holdsLogFile(name)) {
-    hand.tripsOnDisk = 0;
-    if (!takeLogFile(name)) return failed();
-    int64_t bytes = 0;
-    if (int error = recordFiles().length(hand.file, bytes)) {
-      reportFileFailure(FileOp::Length, error);
-      return failed();
+  if (takeLogForSave()) {
+    const int count = std::min(recordCount, kMaxRecords);
+    writeTable(count, hand.bytesOnDisk);
+    syncSavedLog();
+    if (failureReports() == reportsBefore) {
+      hand.tripsOnDisk = count;
+      hand.whyUnsaved.clear();
+      return;
     }
-    hand.bytesOnDisk = bytes;
   }
-  RecordFiles& files = recordFiles();
-  const int count = std::min(recordCount, kMaxRecords);
-  writeTable(count, hand.bytesOnDisk);
-  // A save that has returned is on the disk, and so is the name of a log it
-  // made. A failed sync of the folder is tried again at the next save.
-  if (int error = files.sync(hand.file)) {
-    reportFileFailure(FileOp::Sync, error);
-  } else if (hand.nameUnsynced && files.syncFolder(".") == 0) {
-    hand.nameUnsynced = false;
-  }
-  if (failureReports() != reportsBefore) return failed();
-  hand.tripsOnDisk = count;
-  hand.whyUnsaved.clear();
+  hand.whyUnsaved = lastFailureMessage();
 }
 
 bool saveUnsavedTrips() {

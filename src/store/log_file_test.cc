@@ -10,7 +10,6 @@
 #include <functional>
 #include <vector>
 
-#include "console/distance_text.h"
 #include "store/log_in_hand.h"
 #include "support/store/store_testing.h"
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "store/file_failures.h"
+
 namespace trek {
 
 namespace {

@@ -1,4 +1,4 @@
-// The real record files, the open with its fallbacks, and what their failures are reported as.
+// The real record files, the open with its fallbacks, and the names logs have on the disk.
 #include "store/record_files.h"
 
 #include <fcntl.h>
@@ -128,42 +128,54 @@ int PosixRecordFiles::length(FileHandle file, int64_t& bytes) {
   return 0;
 }
 
-int PosixRecordFiles::readRecords(FileHandle file, int64_t first, int count, char* records,
-                                  int& done) {
+namespace {
+
+/// Moves count records from record first on through transfer (a pread or a pwrite of so many
+/// bytes at so many bytes into the records and into the file) until all have gone, transfer
+/// moves nothing (the end of the file, or a write that stores nothing), or it fails: its
+/// errno, with moved the bytes that went.
+template <typename Transfer>
+int moveRecords(FileHandle file, int64_t first, int count, size_t& moved, Transfer transfer) {
   const off_t start = static_cast<off_t>(first - 1) * kRecordBytes;
   const size_t wanted = static_cast<size_t>(count) * kRecordBytes;
-  size_t got = 0;
-  while (got < wanted) {
-    ssize_t n = ::pread(file, records + got, wanted - got, start + static_cast<off_t>(got));
+  moved = 0;
+  while (moved < wanted) {
+    const ssize_t n = transfer(moved, wanted - moved, start + static_cast<off_t>(moved));
     if (n < 0 && (again(errno) || waitsFromNowOn(file, errno))) continue;
-    if (n < 0) {
-      done = static_cast<int>(got / kRecordBytes);
-      return errno;
-    }
-    if (n == 0) break;  // the end of the file
-    got += static_cast<size_t>(n);
+    if (n < 0) return errno;
+    if (n == 0) break;
+    moved += static_cast<size_t>(n);
   }
-  std::memset(records + got, 0, wanted - got);
+  return 0;
+}
+
+}  // namespace
+
+int PosixRecordFiles::readRecords(FileHandle file, int64_t first, int count, char* records,
+                                  int& done) {
+  size_t got = 0;
+  const int error = moveRecords(file, first, count, got, [&](size_t at, size_t size, off_t to) {
+    return ::pread(file, records + at, size, to);
+  });
+  if (error != 0) {
+    done = static_cast<int>(got / kRecordBytes);
+    return error;
+  }
+  // Past the end of the file the records are holes.
+  std::memset(records + got, 0, static_cast<size_t>(count) * kRecordBytes - got);
   done = count;
   return 0;
 }
 
 int PosixRecordFiles::writeRecords(FileHandle file, int64_t first, int count, const char* records,
                                    int& done) {
-  const off_t start = static_cast<off_t>(first - 1) * kRecordBytes;
-  const size_t wanted = static_cast<size_t>(count) * kRecordBytes;
   size_t put = 0;
-  while (put < wanted) {
-    ssize_t n = ::pwrite(file, records + put, wanted - put, start + static_cast<off_t>(put));
-    if (n < 0 && (again(errno) || waitsFromNowOn(file, errno))) continue;
-    if (n <= 0) {
-      done = static_cast<int>(put / kRecordBytes);
-      return n < 0 ? errno : ENOSPC;  // 0: stored fewer bytes than asked
-    }
-    put += static_cast<size_t>(n);
-  }
-  done = count;
-  return 0;
+  int error = moveRecords(file, first, count, put, [&](size_t at, size_t size, off_t to) {
+    return ::pwrite(file, records + at, size, to);
+  });
+  if (error == 0 && put < static_cast<size_t>(count) * kRecordBytes) error = ENOSPC;
+  done = error == 0 ? count : static_cast<int>(put / kRecordBytes);
+  return error;
 }
 
 int PosixRecordFiles::cutTo(FileHandle file, int64_t bytes) {
@@ -242,55 +254,6 @@ int openRecordFile(const std::string& name, bool& created, FileHandle& file) {
   const int writeOnly = currentFiles->open(name, Access::WriteOnly, created, file);
   if (!accessRefused(writeOnly)) return writeOnly;
   return currentFiles->open(name, Access::ReadOnly, created, file) == 0 ? 0 : error;
-}
-
-FileErrorKind failureKind(FileOp op, int error) {
-  // Any lock that cannot be had means another copy may be using the file.
-  if (op == FileOp::Lock) return FileErrorKind::PermissionDenied;
-  if (error == kNotRegularFile) return FileErrorKind::OtherFailure;
-  if (op == FileOp::Rename) {
-    // A write-protected disk is named as such, as at every other write.
-    if (error == EROFS) return FileErrorKind::PermissionDenied;
-    if (error == ENOENT) return FileErrorKind::FileNotFound;
-    if (error == EEXIST || error == EACCES || error == EPERM) {
-      return FileErrorKind::FileAlreadyExists;
-    }
-  }
-  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return FileErrorKind::DiskFull;
-  if (op == FileOp::Open || op == FileOp::Write) {
-    if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY || error == EBUSY) {
-      return FileErrorKind::PermissionDenied;
-    }
-  }
-  if (error == ENOMEDIUM) return FileErrorKind::DiskNotReady;
-  if (error == EMEDIUMTYPE) return FileErrorKind::DiskMediaError;
-  return FileErrorKind::OtherFailure;
-}
-
-OtherCause failureCause(FileOp op) {
-  switch (op) {
-    case FileOp::Length:
-    case FileOp::Read:
-      return OtherCause::DiskRead;
-    case FileOp::Write:
-    case FileOp::Cut:
-    case FileOp::Sync:
-    case FileOp::SyncFolder:
-      return OtherCause::DiskWrite;
-    case FileOp::Open:
-    case FileOp::Close:
-    case FileOp::Rename:
-    case FileOp::Remove:
-    case FileOp::Lock:
-    case FileOp::Identify:
-      break;
-  }
-  return OtherCause::General;
-}
-
-void reportFileFailure(FileOp op, int error) {
-  const OtherCause cause = error == kNotRegularFile ? OtherCause::NotRegularFile : failureCause(op);
-  reportFileError(failureKind(op, error), cause);
 }
 
 bool diskFileName(const std::string& name, std::string& onDisk) {

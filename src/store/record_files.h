@@ -5,8 +5,6 @@
 #include <map>
 #include <string>
 
-#include "console/file_errors.h"
-
 namespace trek {
 
 /// The operations of the seam, to tell failures apart.
@@ -140,13 +138,6 @@ unsigned recordFilesInstalled();
 /// the errno of the read-write open; created and file as the seam's open()
 /// gives them.
 int openRecordFile(const std::string& name, bool& created, FileHandle& file);
-
-/// The kind of failure an errno from the given operation is reported as.
-FileErrorKind failureKind(FileOp op, int error);
-/// The message an OtherFailure of the given operation is shown with.
-OtherCause failureCause(FileOp op);
-/// Reports a failed call of the seam once through reportFileError.
-void reportFileFailure(FileOp op, int error);
 
 /// The name a log file name has on the disk: in the current folder, its
 /// extension cut to three characters, codes 128 to 255 as UTF-8. False when

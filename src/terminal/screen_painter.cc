@@ -2,8 +2,9 @@
 #include "terminal/screen_painter.h"
 
 #include <algorithm>
-#include <map>
+#include <cstring>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,12 @@ std::string attributePart(const std::string& reset) {
     if (j < reset.size() && reset[j] == 'm') return reset.substr(i, j + 1 - i);
   }
   return {};
+}
+
+/// True when two rows of the grid hold the same cells.
+bool sameRow(const std::array<Cell, kScreenCols>& a, const std::array<Cell, kScreenCols>& b) {
+  static_assert(std::has_unique_object_representations_v<Cell>);
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 
 /// True when text holds ESC [ params m at i; params and the end of the string in paramsEnd.
@@ -63,6 +70,7 @@ ScreenPainter::ScreenPainter(TerminalWords words, Palette palette,
     : words_(std::move(words)), palette_(palette), glyphs_(std::move(glyphs)) {
   quickReset_ = attributePart(words_.reset);
   if (quickReset_.empty()) quickReset_ = words_.reset;
+  for (int code = 0; code < 256; ++code) blankGlyph_[code] = glyphs_[code] == " ";
 }
 
 void ScreenPainter::forgetScreen() { screenKnown_ = false; }
@@ -172,7 +180,54 @@ void ScreenPainter::setPen(const Pen& want, std::string& out) {
   penKnown_ = true;
 }
 
+bool ScreenPainter::blankFits(const Pen& pen, const Pen& want, bool erased) const {
+  const bool plain = !want.bold && !want.blink && !want.reverse;
+  if (pen == want) return !erased || plain;
+  // Another foreground only where both are colours the painter names, and not reversed, which
+  // shows the foreground.
+  if (pen.fg < 0 || want.fg < 0 || want.bg < 0 || pen.bg != want.bg || pen.reverse ||
+      want.reverse) {
+    return false;
+  }
+  // Terminals differ in what of the pen besides its colours an erase gives (the Linux console
+  // its blink, some emulators all of it), so the pen has no attributes then.
+  if (erased) return plain && !pen.bold && !pen.blink;
+  return pen.bold == want.bold && pen.blink == want.blink;
+}
+
+Cell ScreenPainter::blankShown(const Cell& cell, const Pen& pen) const {
+  uint8_t glyph = 0;
+  if (penOf(cell, glyph) == pen) return cell;
+  // The foreground back in the cell's colour order; with 8 colours bright is bold.
+  const int bright = palette_ == Palette::k16 ? pen.fg & 8 : pen.bold ? 8 : 0;
+  Cell shown = cell;
+  shown.fg = static_cast<uint8_t>(kAnsi[pen.fg & 7] | bright);
+  return shown;
+}
+
+ScreenPainter::Pen ScreenPainter::blankPen(const Pen& want, const Pen* hint, bool erased) const {
+  if (penKnown_ && blankFits(pen_, want, erased)) return pen_;
+  if (hint && blankFits(*hint, want, erased)) return *hint;
+  if (!penKnown_) return want;
+  // The foreground already set, the background and attributes the blank's.
+  Pen kept = pen_;
+  kept.bg = want.bg;
+  kept.blink = want.blink;
+  kept.reverse = want.reverse;
+  kept.bold = want.bold;
+  if (!blankFits(kept, want, erased) || penWords(kept).size() >= penWords(want).size()) return want;
+  return kept;
+}
+
 bool ScreenPainter::looksSame(const Cell& a, const Cell& b) const {
+  if (a == b) return true;
+  if (palette_ != Palette::kMonochrome && a.ch == b.ch) {
+    // In colour the pen follows the cell's colours one for one; a blank's foreground is not
+    // seen, but for bright in bold with 8 colours.
+    if ((a.bg & 7) != (b.bg & 7) || a.blink != b.blink) return false;
+    const int seen = !blankGlyph_[a.ch] ? 15 : palette_ == Palette::k8 ? 8 : 0;
+    return (a.fg & seen) == (b.fg & seen);
+  }
   uint8_t ga = 0, gb = 0;
   Pen pa = penOf(a, ga);
   const Pen pb = penOf(b, gb);
@@ -185,36 +240,60 @@ bool ScreenPainter::looksSame(const Cell& a, const Cell& b) const {
 
 std::string ScreenPainter::moveWords(int row, int col) const {
   if (row_ == row && col_ == col) return {};
-  std::string jump = words_.moveTo(row, col);
-  if (row_ == row && words_.moveToColumn) {
-    // Along the row the column alone is shorter to give.
-    std::string along = words_.moveToColumn(col);
-    if (!along.empty() && along.size() < jump.size()) jump = std::move(along);
-  }
-  if (row_ == row && col_ >= 0) {
-    if (col == 0 && !words_.carriageReturn.empty() && words_.carriageReturn.size() < jump.size()) {
-      return words_.carriageReturn;
+  std::string best = words_.moveTo(row, col);
+  if (row_ == row) {
+    if (words_.moveToColumn) {
+      // Along the row the column alone is shorter to give.
+      std::string along = words_.moveToColumn(col);
+      if (!along.empty() && along.size() < best.size()) best = std::move(along);
     }
-    if (col < col_ && !words_.left.empty() &&
-        words_.left.size() * static_cast<size_t>(col_ - col) < jump.size()) {
-      std::string back;
-      for (int c = col; c < col_; ++c) back += words_.left;
-      return back;
-    }
-    if (col > col_ && penKnown_) {
-      // A short way forward over cells already right, in the pen already set, is cheaper to
-      // write again than to jump.
-      std::string over;
-      bool samePen = true;
-      for (int c = col_; c < col && samePen; ++c) {
-        uint8_t glyph = 0;
-        samePen = penOf(shownCell_[row][c], glyph) == pen_;
-        over += glyphs_[glyph];
-      }
-      if (samePen && over.size() < jump.size()) return over;
+    if (col_ >= 0) shortestAlong(row, col_, col, true, {}, best);
+  } else if (row_ >= 0 && col_ >= 0 && words_.moveToRow) {
+    // Up or down in the cursor's column, then along the row.
+    if (const std::string vertical = words_.moveToRow(row); !vertical.empty()) {
+      shortestAlong(row, col_, col, true, vertical, best);
     }
   }
-  return jump;
+  return best;
+}
+
+void ScreenPainter::shortestAlong(int row, int from, int to, bool rewrite,
+                                  const std::string& prefix, std::string& best) const {
+  const auto offer = [&](const std::string& way) {
+    if (prefix.size() + way.size() < best.size()) best = prefix + way;
+  };
+  const auto offerIfAny = [&](const std::string& way) {
+    if (!way.empty()) offer(way);
+  };
+  const auto repeated = [](const std::string& word, int n) {
+    std::string s;
+    for (int i = 0; i < n && !word.empty(); ++i) s += word;
+    return s;
+  };
+  if (from == to) {
+    offer({});
+    return;
+  }
+  if (words_.moveToColumn) offerIfAny(words_.moveToColumn(to));
+  if (to == 0) offerIfAny(words_.carriageReturn);
+  if (to < from) {
+    offerIfAny(repeated(words_.left, from - to));
+    if (words_.leftBy) offerIfAny(words_.leftBy(from - to));
+    return;
+  }
+  offerIfAny(repeated(words_.right, to - from));
+  if (words_.rightBy) offerIfAny(words_.rightBy(to - from));
+  if (rewrite && penKnown_) {
+    // A short way forward over cells already right, in the pen already set, is cheaper to
+    // write again than to jump.
+    std::string over;
+    for (int c = from; c < to; ++c) {
+      uint8_t glyph = 0;
+      if (penOf(shownCell_[row][c], glyph) != pen_) return;
+      over += glyphs_[glyph];
+    }
+    offer(over);
+  }
 }
 
 void ScreenPainter::move(int row, int col, std::string& out) {
@@ -224,33 +303,35 @@ void ScreenPainter::move(int row, int col, std::string& out) {
 }
 
 template <typename NeedsPut>
-int ScreenPainter::erasableRun(const CellGrid& cells, int row, int col, int end,
+int ScreenPainter::erasableRun(const CellGrid& cells, int row, int col, int end, const Pen* hint,
                                const NeedsPut& needsPut, std::string& out) {
   if (!words_.eraseChars || !words_.backColourErase) return 0;
   uint8_t glyph = 0;
-  const Pen pen = penOf(cells[row][col], glyph);
-  // An erase gives the cells the pen's colours and no attributes.
-  if (glyphs_[glyph] != " " || pen.bold || pen.blink || pen.reverse || pen.fg < 0 || pen.bg < 0) {
-    return 0;
-  }
-  int n = 1;
+  const Pen want = penOf(cells[row][col], glyph);
+  // An erase, in a pen without attributes, gives blanks in the pen's colours.
+  if (glyphs_[glyph] != " " || want.fg < 0 || !blankFits(want, want, true)) return 0;
+  const Pen pen = blankPen(want, hint, true);
+  int n = 0;
   while (col + n < end) {
+    const Cell& cell = cells[row][col + n];
     uint8_t g = 0;
-    if (penOf(cells[row][col + n], g) != pen || glyphs_[g] != " ") break;
+    if (!blankFits(pen, penOf(cell, g), true) || glyphs_[g] != " ") break;
+    if (row == underRow_ && col + n == underCol_ && !(blankShown(cell, pen) == cell)) break;
     ++n;
   }
+  if (n == 0) return 0;
   // Blanks written leave the cursor after them; an erase leaves it where it was.
   std::string erase = words_.eraseChars(n);
-  const bool goesOn = col + n < kScreenCols && needsPut(row, col + n);
-  size_t onFrom = goesOn ? words_.moveTo(row, col + n).size() : 0;
-  if (goesOn && words_.moveToColumn) {
-    onFrom = std::min(onFrom, words_.moveToColumn(col + n).size());
+  std::string onFrom;
+  if (col + n < kScreenCols && needsPut(row, col + n)) {
+    onFrom = words_.moveTo(row, col + n);
+    shortestAlong(row, col, col + n, false, {}, onFrom);
   }
-  if (erase.size() + onFrom >= static_cast<size_t>(n)) return 0;
+  if (erase.size() + onFrom.size() >= static_cast<size_t>(n)) return 0;
   move(row, col, out);
   setPen(pen, out);
   out += erase;
-  for (int c = col; c < col + n; ++c) shownCell_[row][c] = cells[row][c];
+  for (int c = col; c < col + n; ++c) shownCell_[row][c] = blankShown(cells[row][c], pen);
   return n;  // the cursor stays where the erase began
 }
 
@@ -285,9 +366,10 @@ void ScreenPainter::drawInShortestOrder(const std::vector<Run>& runs, const Draw
     size_t next = 0;
     size_t best = std::string::npos;
     for (size_t i = 0; i < runs.size(); ++i) {
-      const size_t cost =
-          drawn[i] ? std::string::npos
-                   : moveWords(runs[i].row, runs[i].col).size() + penWords(runs[i].pen).size();
+      const Pen pen = runs[i].blanksOnly ? blankPen(runs[i].pen, nullptr, false) : runs[i].pen;
+      const size_t cost = drawn[i]
+                              ? std::string::npos
+                              : moveWords(runs[i].row, runs[i].col).size() + penWords(pen).size();
       if (cost < best) {
         best = cost;
         next = i;
@@ -304,13 +386,14 @@ void ScreenPainter::drawInShortestOrder(const std::vector<Run>& runs, const Draw
   }
 }
 
-void ScreenPainter::put(int row, int col, const Cell& cell, std::string& out) {
+void ScreenPainter::put(int row, int col, const Cell& cell, const Pen* hint, std::string& out) {
   uint8_t glyph = 0;
-  const Pen pen = penOf(cell, glyph);
+  const Pen want = penOf(cell, glyph);
   move(row, col, out);
-  setPen(pen, out);
+  const bool blank = glyphs_[glyph] == " " && !(row == underRow_ && col == underCol_);
+  setPen(blank ? blankPen(want, hint, false) : want, out);
   out += glyphs_[glyph];
-  shownCell_[row][col] = cell;
+  shownCell_[row][col] = blank ? blankShown(cell, pen_) : cell;
   // After the grid's last column the terminal may wait to wrap: its cursor is not known then.
   col_ = col + 1 < kScreenCols ? col + 1 : -1;
   if (col_ < 0) row_ = -1;
@@ -322,32 +405,46 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
     out += words_.hideCursor;  // hidden before drawing, so that it never flickers over the cells
     cursorShown_ = 0;
   }
+  underRow_ = cursorVisible ? cursorRow - 1 : -1;
+  underCol_ = std::min(cursorCol, kScreenCols) - 1;
   std::array<std::array<bool, kScreenCols>, kScreenRows> known{};
   if (screenKnown_ && words_.backColourErase && gridFillsTerminal_) {
-    // A new screen (most cells changed) is drawn faster from a cleared one.
+    // A new screen (most cells look other than they do) is drawn faster from a cleared one.
     int changed = 0;
     for (int r = 0; r < kScreenRows; ++r) {
-      for (int c = 0; c < kScreenCols; ++c) changed += cells[r][c] == shownCell_[r][c] ? 0 : 1;
+      if (sameRow(cells[r], drawnCell_[r])) continue;
+      for (int c = 0; c < kScreenCols; ++c) {
+        changed +=
+            cells[r][c] == drawnCell_[r][c] || looksSame(cells[r][c], shownCell_[r][c]) ? 0 : 1;
+      }
     }
     if (changed > kScreenRows * kScreenCols / 2) screenKnown_ = false;
   }
+  // Where the screen was known the frame before, a cell as it was then still shows right.
+  const bool sinceLast = screenKnown_;
   if (screenKnown_) {
     for (auto& row : known) row.fill(true);
   } else {
-    // Cleared in the pen most blank cells have: where clearing fills with the background, those
-    // cells are then right already.
-    std::map<std::pair<int, int>, int> blanks;
-    Cell common{' ', 7, 0, false};
-    int best = 0;
+    // Cleared on the background most blanks without attributes have, in their most common
+    // foreground: where clearing fills with the background, those blanks are then right
+    // already.
+    std::array<std::array<int, 16>, 8> blanks{};
+    std::array<int, 8> onBackground{};
     for (const auto& row : cells) {
       for (const Cell& c : row) {
-        if (c.ch != ' ' || c.blink) continue;
-        const int n = ++blanks[{c.fg, c.bg}];
-        if (n > best) {
-          best = n;
-          common = c;
-        }
+        uint8_t g = 0;
+        const Pen p = penOf(c, g);
+        if (glyphs_[g] != " " || p.bold || p.blink || p.reverse) continue;
+        ++blanks[c.bg & 7][c.fg & 15];
+        ++onBackground[c.bg & 7];
       }
+    }
+    Cell common{' ', 7, 0, false};
+    const auto bg = std::max_element(onBackground.begin(), onBackground.end());
+    if (*bg > 0) {
+      common.bg = static_cast<uint8_t>(bg - onBackground.begin());
+      const auto& fgs = blanks[common.bg];
+      common.fg = static_cast<uint8_t>(std::max_element(fgs.begin(), fgs.end()) - fgs.begin());
     }
     uint8_t glyph = 0;
     const Pen pen = penOf(common, glyph);
@@ -358,36 +455,42 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
     for (int r = 0; r < kScreenRows; ++r) {
       for (int c = 0; c < kScreenCols; ++c) {
         uint8_t g = 0;
-        known[r][c] = fill && penOf(cells[r][c], g) == pen && glyphs_[g] == " ";
-        if (known[r][c]) shownCell_[r][c] = cells[r][c];
+        known[r][c] = fill && blankFits(pen, penOf(cells[r][c], g), true) && glyphs_[g] == " ";
+        if (known[r][c]) shownCell_[r][c] = blankShown(cells[r][c], pen);
       }
     }
     screenKnown_ = true;
   }
-  // A blank whose foreground alone changed shows as it was, except under the cursor, which
-  // some terminals draw in the colours of its cell.
-  const int underRow = cursorVisible ? cursorRow - 1 : -1;
-  const int underCol = std::min(cursorCol, kScreenCols) - 1;
+  // A blank whose foreground alone changed shows as it was, except under the cursor.
   const auto needsPut = [&](int r, int c) {
     const Cell& cell = cells[r][c];
     if (!known[r][c]) return true;
-    if (cell == shownCell_[r][c]) return false;
+    const bool under = r == underRow_ && c == underCol_;
+    if ((sinceLast && !under && cell == drawnCell_[r][c]) || cell == shownCell_[r][c]) return false;
+    if (!under) return !looksSame(cell, shownCell_[r][c]);
     uint8_t a = 0, b = 0;
     const Pen want = penOf(cell, a);
-    const Pen now = penOf(shownCell_[r][c], b);
-    if (want == now && glyphs_[a] == glyphs_[b]) return false;
-    return (r == underRow && c == underCol) || !looksSame(cell, shownCell_[r][c]);
+    return want != penOf(shownCell_[r][c], b) || glyphs_[a] != glyphs_[b];
   };
   // The cells to draw, in runs side by side on a row in one pen.
   std::vector<Run> runs;
   for (int r = 0; r < kScreenRows; ++r) {
+    if (sinceLast && r != underRow_ && sameRow(cells[r], drawnCell_[r])) continue;
     for (int c = 0; c < kScreenCols; ++c) {
       if (!needsPut(r, c)) continue;
       uint8_t glyph = 0;
-      const Pen pen = penOf(cells[r][c], glyph);
-      Run run{r, c, c + 1, pen};
-      while (run.end < kScreenCols && needsPut(r, run.end) &&
-             penOf(cells[r][run.end], glyph) == pen) {
+      Run run{r, c, c + 1, penOf(cells[r][c], glyph), glyphs_[glyph] == " "};
+      while (run.end < kScreenCols && needsPut(r, run.end)) {
+        const Pen next = penOf(cells[r][run.end], glyph);
+        if (glyphs_[glyph] == " " ? !blankFits(run.pen, next, false)
+            : run.blanksOnly      ? !blankFits(next, run.pen, false)
+                                  : next != run.pen) {
+          break;
+        }
+        if (glyphs_[glyph] != " ") {
+          run.pen = next;
+          run.blanksOnly = false;
+        }
         ++run.end;
       }
       runs.push_back(run);
@@ -395,15 +498,17 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
     }
   }
   const auto drawRun = [&](const Run& run, std::string& to) {
+    const Pen* hint = run.blanksOnly ? nullptr : &run.pen;
     for (int c = run.col; c < run.end; ++c) {
-      if (const int n = erasableRun(cells, run.row, c, run.end, needsPut, to); n > 0) {
+      if (const int n = erasableRun(cells, run.row, c, run.end, hint, needsPut, to); n > 0) {
         c += n - 1;
         continue;
       }
-      put(run.row, c, cells[run.row][c], to);
+      put(run.row, c, cells[run.row][c], hint, to);
     }
   };
-  drawInShortestOrder(runs, drawRun, {underRow, underCol}, out);
+  drawInShortestOrder(runs, drawRun, {underRow_, underCol_}, out);
+  drawnCell_ = cells;
   if (cursorVisible) {
     move(cursorRow - 1, std::min(cursorCol, kScreenCols) - 1, out);
     if (cursorShown_ != 1) out += words_.showCursor;  // shown once in place

@@ -25,12 +25,16 @@ struct TerminalWords {
   std::array<std::string, 8> background;
   std::string clear;           ///< the whole screen blank, the cursor home
   std::string left;            ///< the cursor one column left
+  std::string right;           ///< the cursor one column right
   std::string carriageReturn;  ///< the cursor to the first column of its row
   std::string hideCursor, showCursor;
   std::function<std::string(int row, int col)> moveTo;  ///< from 0
-  /// The cursor to a column of its row (from 0), and n cells from the cursor on erased to blanks
-  /// in the pen's colours without moving it; none where the terminal has no such word.
+  /// The cursor to a column of its row (from 0), to a row in its column (from 0), n columns left
+  /// or right, and n cells from the cursor on erased to blanks in the pen's colours without
+  /// moving it; none where the terminal has no such word.
   std::function<std::string(int col)> moveToColumn;
+  std::function<std::string(int row)> moveToRow;
+  std::function<std::string(int n)> leftBy, rightBy;
   std::function<std::string(int n)> eraseChars;
   bool backColourErase = false;  ///< clear fills with the current background
 };
@@ -81,10 +85,13 @@ class ScreenPainter {
     bool reverse = false;
     bool operator==(const Pen&) const = default;
   };
-  /// Cells side by side on a row, from col up to end, drawn in one pen.
+  /// Cells side by side on a row, from col up to end, drawn in one pen: that of its characters,
+  /// with blanks among them of the same background and attributes (blanksOnly when it has no
+  /// characters, its pen then that of its first blank).
   struct Run {
     int row, col, end;
     Pen pen;
+    bool blanksOnly;
   };
   /// A frame of at most this many runs is drawn in the order that needs the fewest bytes.
   static constexpr size_t kOrderedRuns = 8;
@@ -94,18 +101,34 @@ class ScreenPainter {
   /// both blank on the same background with the same attributes, whatever their foregrounds
   /// (a reversed blank shows its foreground).
   bool looksSame(const Cell& a, const Cell& b) const;
+  /// True when a blank written in pen (erased in it, where erased) shows as the blank of pen
+  /// want does: a blank's foreground cannot be seen, unless it is reversed. An erase is made
+  /// only for blanks without attributes, in a pen without them.
+  bool blankFits(const Pen& pen, const Pen& want, bool erased) const;
+  /// The blank cell as the terminal shows it once written or erased in pen, which fits it.
+  Cell blankShown(const Cell& cell, const Pen& pen) const;
+  /// The pen to write (or erase) a blank of pen want in: the pen already set where it fits it;
+  /// else hint, where it fits (the pen the characters after the blank need); else whichever of
+  /// want and the pen set with want's background and attributes is shorter to reach.
+  Pen blankPen(const Pen& want, const Pen* hint, bool erased) const;
   /// What brings the terminal's pen to want; throughReset tells whether that is a reset.
   std::string penWords(const Pen& want, bool* throughReset = nullptr) const;
   void setPen(const Pen& pen, std::string& out);
   /// What takes the terminal's cursor to row and col from where it is.
   std::string moveWords(int row, int col) const;
+  /// Makes best the shortest of itself and prefix followed by each way along row from column
+  /// from to column to (rewriting the cells in between in the pen set, where rewrite).
+  void shortestAlong(int row, int from, int to, bool rewrite, const std::string& prefix,
+                     std::string& best) const;
   void move(int row, int col, std::string& out);
-  void put(int row, int col, const Cell& cell, std::string& out);
-  /// Erases the run of blanks in one pen from col, up to end at most, where the terminal
-  /// erases in the pen's background and that is shorter; the run's length, or 0 when not.
+  /// Writes cell; a blank in the pen already set where that fits, else in blankPen's with hint.
+  void put(int row, int col, const Cell& cell, const Pen* hint, std::string& out);
+  /// Erases the blanks of one background without attributes from col, up to end at most, where
+  /// the terminal erases in the pen's background and that is shorter than writing them; hint as
+  /// for put. The count erased, or 0 when none.
   template <typename NeedsPut>
-  int erasableRun(const CellGrid& cells, int row, int col, int end, const NeedsPut& needsPut,
-                  std::string& out);
+  int erasableRun(const CellGrid& cells, int row, int col, int end, const Pen* hint,
+                  const NeedsPut& needsPut, std::string& out);
 
   /// Draws the runs (each with drawRun) in the order that sends the fewest bytes, where they
   /// are few, counting the way to shownAt (row and column) where the cursor is shown there
@@ -117,8 +140,10 @@ class ScreenPainter {
   TerminalWords words_;
   Palette palette_;
   std::array<std::string, 256> glyphs_;
+  std::array<bool, 256> blankGlyph_{};  // the code shows as a blank
   std::string quickReset_;  // the reset's attribute part alone, once the whole one has gone
   CellGrid shownCell_{};    // what the terminal shows, where screenKnown_
+  CellGrid drawnCell_{};    // the last frame's grid: each cell looks as the terminal shows it
   bool screenKnown_ = false;
   bool gridFillsTerminal_ = true;
   Pen pen_;
@@ -127,6 +152,10 @@ class ScreenPainter {
   int row_ = -1;  // the terminal's cursor; -1 when not known
   int col_ = -1;
   int cursorShown_ = -1;  // -1 not known
+  // The cell the cursor is shown over in the frame being drawn, -1 for none: some terminals draw
+  // the cursor in the colours of its cell, so it gets its own foreground even when blank.
+  int underRow_ = -1;
+  int underCol_ = -1;
 };
 
 /// Joins control strings of the form ESC [ params m that follow one another into one.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace trek {
@@ -43,6 +44,14 @@ CellGrid blankGrid(uint8_t fg, uint8_t bg) {
   CellGrid grid;
   for (auto& row : grid) row.fill(Cell{' ', fg, bg, false});
   return grid;
+}
+
+/// The bytes of one frame of grid, the cursor hidden unless shown at row and col.
+std::string frame(ScreenPainter& painter, const CellGrid& grid, int row = 1, int col = 1,
+                  bool shown = false) {
+  std::string out;
+  painter.paint(grid, row, col, shown, out);
+  return out;
 }
 
 TEST(ScreenPainter, TypedKeysInAFieldCostOnlyTheirCellsAndPenChanges) {
@@ -117,10 +126,16 @@ TerminalWords ansiWordsWithOffWords() {
   return w;
 }
 
-/// The same again with the column alone given along a row and n cells erased at once.
+/// The same again with the column or the row alone given, n columns left or right, and n cells
+/// erased at once.
 TerminalWords xtermWords() {
   TerminalWords w = ansiWordsWithOffWords();
+  w.right = "\x1b[C";
+  w.carriageReturn = "\r";
   w.moveToColumn = [](int col) { return "\x1b[" + std::to_string(col + 1) + "G"; };
+  w.moveToRow = [](int row) { return "\x1b[" + std::to_string(row + 1) + "d"; };
+  w.leftBy = [](int n) { return "\x1b[" + std::to_string(n) + "D"; };
+  w.rightBy = [](int n) { return "\x1b[" + std::to_string(n) + "C"; };
   w.eraseChars = [](int n) { return "\x1b[" + std::to_string(n) + "X"; };
   return w;
 }
@@ -209,7 +224,9 @@ TEST(ScreenPainter, ABlankWhoseForegroundAloneChangesIsLeftAsItShows) {
   grid[5][12].ch = 'y';
   out.clear();
   painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(out, "\x1b[6;11H\x1b[5;30m \x1b[0;30;44m \x1b[40my");
+  // The blinking blank in the pen already set, blink added: its foreground, 37 and not 30, is
+  // not seen. Blink off is a reset here, as long for its own foreground as for 37.
+  EXPECT_EQ(out, "\x1b[6;11H\x1b[5m \x1b[0;30;44m \x1b[40my");
   // Under the cursor the cell is drawn in its own colours: some terminals show the cursor in
   // them.
   out.clear();
@@ -224,13 +241,18 @@ TEST(ScreenPainter, ABlankReversedShowsItsForegroundAndIsSentWhenThatChanges) {
   ScreenPainter painter(words, Palette::kMonochrome, asciiGlyphs());
   // A coloured background is reverse video, whose blank shows the foreground: bright (bold)
   // and not are told apart.
+  // A clear leaves no reverse video: every reversed blank of a new screen is written.
   CellGrid grid = blankGrid(7, 1);
   std::string out;
   painter.paint(grid, 1, 1, false, out);
+  const std::string start = "\x1b[?25l\x1b(B\x1b[0m\x1b[H\x1b[2J\x1b[7m" + std::string(80, ' ');
+  EXPECT_EQ(out.substr(0, start.size()), start);
+  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), kScreenRows * kScreenCols);
   grid[0][5].fg = 15;
+  grid[0][6].fg = 3;
   out.clear();
   painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(out, "     \x1b[1m ");  // over five blanks as they are, cheaper than a move
+  EXPECT_EQ(out, "\x1b[1;6H\x1b[1m ");  // the bright one; 3 and 7 both show as normal
 }
 
 TEST(ScreenPainter, TheCursorStepsBackAFewColumnsAndGoesHomeOnlyWhenItIsNotThere) {
@@ -285,8 +307,8 @@ TEST(ScreenPainter, AFewChangesAreDrawnNearestFirstAndTheCellsOfOnePenTogether) 
   painter.paint(grid, 1, 1, false, out);
 
   // A field ends: its glyph gives way to a blank, the next field's glyph and mask appear along
-  // the row. The glyph where the cursor already is, in the pen already set; then the mask, in
-  // the blank's pen (97;46); then the blank, without a change of pen.
+  // the row. The glyph eight columns on, in the pen already set; then the mask, in the blank's
+  // pen (97;46); then the blank, without a change of pen.
   grid[3][11] = Cell{' ', 15, 3, false};
   grid[3][20] = glyph;
   const std::string mask = "-  -";
@@ -295,10 +317,12 @@ TEST(ScreenPainter, AFewChangesAreDrawnNearestFirstAndTheCellsOfOnePenTogether) 
   }
   out.clear();
   painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(out, "\x1b[21G_\x1b[25;97m-  -\x1b[12G ");
+  EXPECT_EQ(out, "\x1b[8C_\x1b[25;97m-  -\x1b[12G ");
 
   // A question on the bottom row, then its blanks and a new field further up: the bottom row
   // first, where the cursor is, then the field's blanks erased and its glyph over the first.
+  // A blank's foreground is not seen, so each erase changes only the background of the pen
+  // already set: 40 after the question's 31;47, then 46, not 37;40 and 97;46 (46 bytes).
   const std::string question = "Continue Entry? ";
   for (size_t i = 0; i < question.size(); ++i) {
     grid[24][31 + i] = Cell{static_cast<uint8_t>(question[i]), 4, 7, false};
@@ -309,7 +333,95 @@ TEST(ScreenPainter, AFewChangesAreDrawnNearestFirstAndTheCellsOfOnePenTogether) 
   grid[4][2] = glyph;
   out.clear();
   painter.paint(grid, 1, 1, false, out);
-  EXPECT_EQ(out, "\x1b[32G\x1b[37;40m\x1b[16X\x1b[5;4H\x1b[97;46m\x1b[33X\b\x1b[5;93m_");
+  EXPECT_EQ(out, "\x1b[32G\x1b[40m\x1b[16X\x1b[5;4H\x1b[46m\x1b[33X\b\x1b[5;93m_");
+  EXPECT_EQ(out.size(), 5u + 5 + 5 + 6 + 5 + 5 + 1 + 7 + 1);
+}
+
+TEST(ScreenPainter, ABlankIsErasedInThePenSetWhereItsBackgroundIsThatButNeverInBlink) {
+  ScreenPainter painter(xtermWords(), Palette::k16, asciiGlyphs());
+  CellGrid grid = blankGrid(7, 0);
+  frame(painter, grid);
+  const std::string word = "abcdefghij";
+  for (int i = 0; i < 10; ++i) grid[2][10 + i] = Cell{static_cast<uint8_t>(word[i]), 4, 7, false};
+  frame(painter, grid);
+
+  // The red word gives way to blanks of its background (light grey, 47) in another foreground:
+  // an erase in the pen set (31;47), with no change of pen.
+  for (int c = 10; c < 20; ++c) grid[2][c] = Cell{' ', 0, 7, false};
+  EXPECT_EQ(frame(painter, grid), "\x1b[11G\x1b[10X");
+
+  // Blanks on cyan after a blinking glyph: the glyph's pen has their background, but some
+  // terminals erase in blink too. Blink goes off, the foreground (93) stays.
+  grid[2][30] = Cell{'_', 14, 3, true};
+  EXPECT_EQ(frame(painter, grid), "\x1b[31G\x1b[5;93;46m_");
+  for (int c = 31; c < 41; ++c) grid[2][c] = Cell{' ', 15, 3, false};
+  EXPECT_EQ(frame(painter, grid), "\x1b[25m\x1b[10X");
+
+  // Under the shown cursor a blank has its own foreground: the one erased in 31 is written again
+  // in its 30.
+  EXPECT_EQ(frame(painter, grid, 3, 13, true), "\x1b[13G\x1b[30;47m \b\x1b[?25h");
+  // Blanks light grey on black over them, the cursor still on the third: the two before it in
+  // the pen set with black as its background (40, not 37;40), the third in its own 37, the
+  // rest erased in that.
+  for (int c = 10; c < 20; ++c) grid[2][c] = Cell{' ', 7, 0, false};
+  EXPECT_EQ(frame(painter, grid, 3, 13, true), "\b\b\x1b[40m  \x1b[37m \x1b[7X\b");
+}
+
+TEST(ScreenPainter, ANewScreenIsClearedOnTheBackgroundOfMostBlanksWhateverTheirForeground) {
+  ScreenPainter painter(xtermWords(), Palette::k16, asciiGlyphs());
+  // 960 blanks light grey on black, 1,040 black on black: one clear in 30;40 gives them all.
+  CellGrid grid = blankGrid(7, 0);
+  for (int r = 12; r < kScreenRows; ++r) grid[r].fill(Cell{' ', 0, 0, false});
+  grid[20][5] = Cell{'T', 15, 1, false};
+  EXPECT_EQ(frame(painter, grid),
+            "\x1b[?25l\x1b(B\x1b[0;30;40m\x1b[H\x1b[2J\x1b[21;6H\x1b[97;44mT");
+}
+
+TEST(ScreenPainter, WithoutBackgroundEraseABlankIsWrittenInThePenSetWhereItsBackgroundIsThat) {
+  TerminalWords words = xtermWords();
+  words.backColourErase = false;
+  ScreenPainter painter(words, Palette::k16, asciiGlyphs());
+  CellGrid grid = blankGrid(7, 0);
+  const std::string first = frame(painter, grid);
+  EXPECT_EQ(std::count(first.begin(), first.end(), ' '), kScreenRows * kScreenCols);
+  // Two red letters on light grey (31;47) with a black blank between them, in their pen.
+  grid[2][10] = Cell{'a', 4, 7, false};
+  grid[2][11] = Cell{' ', 0, 7, false};
+  grid[2][12] = Cell{'b', 4, 7, false};
+  EXPECT_EQ(frame(painter, grid), "\x1b[3;11H\x1b[31;47ma b");
+  // A blinking glyph gives way to a blank: blink off, the glyph's foreground kept.
+  grid[2][20] = Cell{'_', 14, 3, true};
+  frame(painter, grid);
+  grid[2][20] = Cell{' ', 15, 3, false};
+  EXPECT_EQ(frame(painter, grid), "\b\x1b[25m ");
+}
+
+TEST(ScreenPainter, TheCursorTakesTheShortestWordsTheTerminalHas) {
+  struct Case {
+    int fromRow, fromCol;  // where the cursor is, after a letter drawn just before
+    int row, col;          // the next letter's cell
+    const char* move;
+  };
+  const Case cases[] = {
+      {5, 45, 5, 48, "\x1b[3C"},       // not \x1b[49G
+      {5, 45, 5, 46, "\x1b[C"},        // not \x1b[1C
+      {5, 45, 5, 40, "\x1b[5D"},       // not five \b nor \x1b[41G
+      {5, 45, 5, 43, "\b\b"},          //
+      {5, 45, 5, 0, "\r"},             //
+      {5, 45, 9, 45, "\x1b[10d"},      // the row alone, not \x1b[10;46H
+      {5, 45, 9, 43, "\x1b[10d\b\b"},  // the row, then back, one shorter than \x1b[10;44H
+      {5, 5, 20, 60, "\x1b[21;61H"},   // the row and the column apart are longer
+  };
+  for (const Case& c : cases) {
+    ScreenPainter painter(xtermWords(), Palette::k16, asciiGlyphs());
+    CellGrid grid = blankGrid(7, 0);
+    frame(painter, grid);
+    grid[c.fromRow][c.fromCol - 1] = Cell{'x', 4, 0, false};  // red, 31;40
+    frame(painter, grid);
+    grid[c.row][c.col] = Cell{'y', 4, 0, false};
+    EXPECT_EQ(frame(painter, grid), std::string(c.move) + "y")
+        << "from " << c.fromRow << "," << c.fromCol << " to " << c.row << "," << c.col;
+  }
 }
 
 TEST(AttributeStrings, FollowingOnesJoinIntoOne) {

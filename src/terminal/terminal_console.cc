@@ -149,6 +149,7 @@ TerminalWords terminalWords() {
   for (int i = 0; i < 8 && i < colours; ++i) w.background[i] = withParameters(setab, i);
   w.clear = capability("clear");
   w.left = capability("cub1");
+  w.right = capability("cuf1");
   w.carriageReturn = capability("cr");
   w.hideCursor = capability("civis");
   w.showCursor = capability("cnorm");
@@ -156,6 +157,15 @@ TerminalWords terminalWords() {
   w.moveTo = [cup](int row, int col) { return withParameters(cup, row, col); };
   if (const std::string hpa = capability("hpa"); !hpa.empty()) {
     w.moveToColumn = [hpa](int col) { return withParameters(hpa, col); };
+  }
+  if (const std::string vpa = capability("vpa"); !vpa.empty()) {
+    w.moveToRow = [vpa](int row) { return withParameters(vpa, row); };
+  }
+  if (const std::string cub = capability("cub"); !cub.empty()) {
+    w.leftBy = [cub](int n) { return withParameters(cub, n); };
+  }
+  if (const std::string cuf = capability("cuf"); !cuf.empty()) {
+    w.rightBy = [cuf](int n) { return withParameters(cuf, n); };
   }
   if (const std::string ech = capability("ech"); !ech.empty()) {
     w.eraseChars = [ech](int n) { return withParameters(ech, n); };

@@ -1,15 +1,12 @@
 // Helpers the end-to-end tests share: waiting for screens and texts, prepared log files.
 #include "e2e_support.h"
 
-#include <grp.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <ctime>
 
 namespace trek::e2e {
-
-using namespace std::chrono_literals;
 
 ::testing::AssertionResult shows(PtyTerminal& t, const ModelScreen& model,
                                  std::chrono::milliseconds timeout, Colours colours) {
@@ -33,15 +30,17 @@ using namespace std::chrono_literals;
 }
 
 void reachMenu(PtyTerminal& t, Colours colours) {
-  ASSERT_TRUE(shows(t, titleScreen(), 5s, colours));
+  ASSERT_TRUE(shows(t, titleScreen(), kDeadline, colours));
   t.send(" ");
-  ASSERT_TRUE(shows(t, menuScreen(), 5s, colours));
+  ASSERT_TRUE(shows(t, menuScreen(), kDeadline, colours));
 }
 
 void expectCell(const PtyTerminal& t, int row, int col, char32_t ch, int fg, int bg) {
   const ScreenCell c = t.cell(row, col);
   EXPECT_EQ(c.ch, ch) << "row " << row << " col " << col;
-  EXPECT_EQ(c.fg, fg) << "row " << row << " col " << col;
+  if (c.fg < 0 || foregroundShows(t, row, col)) {
+    EXPECT_EQ(c.fg, fg) << "row " << row << " col " << col;
+  }
   EXPECT_EQ(c.bg, bg) << "row " << row << " col " << col;
 }
 
@@ -57,6 +56,46 @@ void expectFailureReport(PtyTerminal& t, const std::string& message) {
   ASSERT_TRUE(showsText(t, 25, 16, std::string(47, ' ')));
   expectCell(t, 25, 16, U' ', 0, 0);
   expectCell(t, 25, 62, U' ', 0, 0);
+}
+
+::testing::AssertionResult titleThenMenuAfterTheRestOfItsPause(
+    PtyTerminal& t, std::chrono::steady_clock::time_point started,
+    std::chrono::steady_clock::time_point hidden, std::chrono::steady_clock::time_point shown) {
+  using std::chrono::milliseconds;
+  const milliseconds left =
+      kTitlePause - std::chrono::duration_cast<milliseconds>(hidden - started);
+  if (left > std::chrono::seconds(1)) {
+    ::testing::AssertionResult title = shows(t, titleScreen());
+    if (!title) return title << "the title did not come back";
+  }
+  ::testing::AssertionResult menu = shows(t, menuScreen());
+  if (!menu) return menu;
+  const auto came =
+      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - shown);
+  if (came >= left) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the menu came " << came.count() << " ms after the title could be seen again, "
+         << "before the " << left.count() << " ms its pause still had: it went on unseen";
+}
+
+std::string heldPrintCommand(const std::string& file) {
+  const std::string wait =
+      "i=0; until [ -e print.go ] || [ $i -ge 6000 ]; do sleep 0.01; i=$((i+1)); done";
+  return "|" + wait + "; cat > " + file;
+}
+
+void releasePrintCommand(const PtyTerminal& t) { writeFile(t.folder() + "/print.go", ""); }
+
+char processState(pid_t pid) {
+  // Read with plain calls: the process may end between the open and the read.
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  char buffer[512];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  const std::string stat(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+  const size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() ? 0 : stat[end + 2];
 }
 
 std::string today() {
@@ -102,16 +141,6 @@ void expectLoadSaveAndCloseOutRefused(PtyTerminal& t, const std::string& message
   t.send("c");
   expectFailureReport(t, message);  // the close-out
   ASSERT_TRUE(shows(t, menuScreen()));
-}
-
-namespace {
-constexpr uid_t kNobody = 65534;
-}
-
-bool canRunAsNobody() { return geteuid() == 0; }
-
-void becomeNobody() {
-  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
 }
 
 }  // namespace trek::e2e

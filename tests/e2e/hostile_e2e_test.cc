@@ -1,5 +1,6 @@
 // No trip lost and no hang in a hostile folder or terminal: logs that are not files, logs other
 // copies reach by links or through a folder they cannot read, a terminal that takes no output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -14,9 +15,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
 #include "e2e_support.h"
 #include "pty_terminal.h"
 #include "screen_model.h"
@@ -46,19 +49,16 @@ class LogThatIsNotAFile : public ::testing::TestWithParam<NotAFile> {};
 // own message, and the program goes on and quits as usual.
 TEST_P(LogThatIsNotAFile, IsRefusedAtEveryStepAndLeftAsItWas) {
   const NotAFile& c = GetParam();
-  if (c.asNobody && !canRunAsNobody()) GTEST_SKIP() << "running as nobody needs root";
-  PtyOptions options;
-  options.prepare = [&](const std::string& folder) {
-    c.make(folder + "/MILEAGE.TRK");
-    if (c.asNobody) chmod(folder.c_str(), 0777);
-  };
-  if (c.asNobody) options.inChild = becomeNobody;
+  std::optional<AsNobody> nobody;
+  if (c.asNobody && !nobody.emplace().whyNot().empty()) GTEST_SKIP() << nobody->whyNot();
+  PtyOptions options = nobody ? nobody->options() : PtyOptions{};
+  options.prepare = [&](const std::string& folder) { c.make(folder + "/MILEAGE.TRK"); };
   options.keepOutput = true;
   PtyTerminal t(options);
   expectLoadSaveAndCloseOutRefused(t, kNotAFile);
   t.send("q");
   expectFailureReport(t, kNotAFile);  // Quit tries the failed save once more
-  const int status = t.waitForExit(10s);
+  const int status = t.waitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   // The trip typed is in a rescue log of its own, and the user is told so.
   EXPECT_EQ(WEXITSTATUS(status), 3);
@@ -111,9 +111,10 @@ class SecondCopy : public ::testing::TestWithParam<SecondCopyCase> {};
 // Two copies never both save into one file, whatever leads the second to it.
 TEST_P(SecondCopy, IsRefusedTheFirstCopysLogAndCannotOverwriteIt) {
   const SecondCopyCase& c = GetParam();
-  if (c.asNobody && !canRunAsNobody()) GTEST_SKIP() << "running as nobody needs root";
+  std::optional<AsNobody> nobody;
+  if (c.asNobody && !nobody.emplace().whyNot().empty()) GTEST_SKIP() << nobody->whyNot();
   const std::string log = trip("First") + trip("Second");
-  PtyOptions options;
+  PtyOptions options = nobody ? nobody->options() : PtyOptions{};
   options.prepare = [&](const std::string& folder) {
     writeFile(folder + "/MILEAGE.TRK", log);
     if (c.asNobody) {
@@ -121,11 +122,10 @@ TEST_P(SecondCopy, IsRefusedTheFirstCopysLogAndCannotOverwriteIt) {
       chmod(folder.c_str(), 0333);  // the folder cannot be read, only entered and written
     }
   };
-  if (c.asNobody) options.inChild = becomeNobody;
   PtyTerminal first(options);
   reachMenu(first);
 
-  PtyOptions second;
+  PtyOptions second = nobody ? nobody->options() : PtyOptions{};
   if (c.link) {
     second.prepare = [&](const std::string& folder) {
       c.link(first.folder() + "/MILEAGE.TRK", folder + "/MILEAGE.TRK");
@@ -133,7 +133,6 @@ TEST_P(SecondCopy, IsRefusedTheFirstCopysLogAndCannotOverwriteIt) {
   } else {
     second.folder = first.folder();
   }
-  if (c.asNobody) second.inChild = becomeNobody;
   PtyTerminal other(second);
   expectLoadSaveAndCloseOutRefused(other, kDenied);
   EXPECT_EQ(readFile(first.folder() + "/MILEAGE.TRK"), log);
@@ -143,7 +142,6 @@ TEST_P(SecondCopy, IsRefusedTheFirstCopysLogAndCannotOverwriteIt) {
   first.send("n");
   ASSERT_TRUE(shows(first, menuScreen()));
   EXPECT_EQ(readFile(first.folder() + "/MILEAGE.TRK"), log + trip("Third"));
-  if (c.asNobody) chmod(first.folder().c_str(), 0700);  // so that the folder can be removed
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,6 +249,18 @@ long long bytesReadBy(pid_t pid) {
   return -1;
 }
 
+/// The keys that wait at the process's terminal for it to read them, or -1 when that cannot be
+/// told.
+int keysWaitingFor(pid_t pid) {
+  const std::string terminal = "/proc/" + std::to_string(pid) + "/fd/0";
+  const int fd = open(terminal.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  int waiting = -1;
+  if (ioctl(fd, FIONREAD, &waiting) != 0) waiting = -1;
+  close(fd);
+  return waiting;
+}
+
 // The finished trips reach the disk at a stop even when the terminal has stopped taking output
 // (a stalled link), and the program still ends, soon, giving the terminal its modes back.
 TEST_P(StalledTerminal, StopSavesTheTripsAtOnceAndTheProgramEnds) {
@@ -274,8 +284,10 @@ TEST_P(StalledTerminal, StopSavesTheTripsAtOnceAndTheProgramEnds) {
     const auto sent = SteadyClock::now();
     bool stalled = false;
     while (!stalled && bytesReadBy(t.pid()) == before) {
-      ASSERT_LT(SteadyClock::now() - sent, 10s) << "the program took no key";
+      ASSERT_LT(SteadyClock::now() - sent, kDeadline) << "the program took no key";
       ioctl(t.masterForTest(), FIONREAD, &unread);
+      // A key not taken for a while with the terminal full: the program waits for the terminal
+      // (or is only slow, which does no harm: the keys below fill the terminal all the same).
       stalled = unread >= 4000 && SteadyClock::now() - sent > 200ms;
       usleep(100);
     }
@@ -284,28 +296,22 @@ TEST_P(StalledTerminal, StopSavesTheTripsAtOnceAndTheProgramEnds) {
   std::string keys;
   for (int i = 0; i < 6000; ++i) keys += "x\x7f";
   t.send(keys);
-  // The terminal is full once the program's output waits unread; it then has the time of a few
-  // hundred keys to run into the limit (and, as it once did, to get stuck in a write).
+  // The terminal is full once the program's output waits unread, and the program is held up in
+  // it once keys wait unread at its end too (as it once was, stuck in a write).
   ASSERT_TRUE(t.waitUntil([&] {
     ioctl(t.masterForTest(), FIONREAD, &unread);
-    return unread >= 4000;
+    return unread >= 4000 && keysWaitingFor(t.pid()) > 0;
   })) << unread;
-  t.drainFor(500ms);
   const std::string log = t.folder() + "/MILEAGE.TRK";
   ASSERT_EQ(readFile(log), "");
 
   const auto stop = SteadyClock::now();
   kill(t.pid(), signal);
-  bool saved = false;
-  while (!saved && SteadyClock::now() - stop < 5s) {
-    saved = readFile(log) == trip("First");
-    if (!saved) usleep(5000);
-  }
+  const bool saved = t.waitUntil([&] { return readFile(log) == trip("First"); });
   const auto savedAfter = SteadyClock::now() - stop;
   EXPECT_TRUE(saved) << "nothing saved while the terminal takes nothing";
-  // The exit waits a second at most for the terminal.
-  int status = -1;
-  while (SteadyClock::now() - stop < 8s && waitpid(t.pid(), &status, WNOHANG) == 0) usleep(5000);
+  // The exit waits for the terminal a while, but not for ever.
+  const int status = t.waitForExit();
   const auto endedAfter = SteadyClock::now() - stop;
   std::printf("stalled terminal, signal %d: saved after %lld ms, ended after %lld ms\n", signal,
               static_cast<long long>(

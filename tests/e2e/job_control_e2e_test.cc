@@ -1,6 +1,5 @@
 // Stopped as a job and continued: the terminal given back before the stop and taken again
 // after it, the whole screen drawn again, and the trip being typed going on where it was.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,19 +19,6 @@ namespace trek::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// The state letter of a process in /proc (R, S, T for stopped, Z), or 0 when it is gone.
-char processState(pid_t pid) {
-  // Read with plain calls: the process may end between the open and the read.
-  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY);
-  if (fd < 0) return 0;
-  char buffer[512];
-  const ssize_t n = ::read(fd, buffer, sizeof buffer);
-  ::close(fd);
-  const std::string stat(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-  const size_t end = stat.rfind(')');
-  return end == std::string::npos || end + 2 >= stat.size() ? 0 : stat[end + 2];
-}
 
 /// The entry grid with the first part of a destination typed, each character a key.
 ModelScreen gridWithTyped(const std::string& typed) {
@@ -136,18 +122,18 @@ TEST(JobControl, ACrashAfterTheTerminalIsTakenAgainStillGivesItBack) {
 }
 
 TEST(JobControl, APauseDoesNotEndWhileTheProgramIsStopped) {
+  const auto started = std::chrono::steady_clock::now();
   PtyTerminal t;
   ASSERT_TRUE(shows(t, titleScreen()));
   kill(t.pid(), SIGSTOP);
   ASSERT_TRUE(t.waitUntil([&] { return processState(t.pid()) == 'T'; }));
-  // Stopped longer than the title's whole pause (3 s).
-  t.drainFor(3500ms);
+  const auto stopped = std::chrono::steady_clock::now();
+  // Stopped for longer than the title's whole pause.
+  t.drainFor(kTitlePause + 500ms);
   t.scribble(kShellLines);
+  const auto continued = std::chrono::steady_clock::now();
   kill(t.pid(), SIGCONT);
-  ASSERT_TRUE(shows(t, titleScreen()));
-  t.drainFor(300ms);
-  EXPECT_TRUE(shows(t, titleScreen(), 0ms)) << "the pause ended while the program was stopped";
-  EXPECT_TRUE(shows(t, menuScreen(), 6s));
+  EXPECT_TRUE(titleThenMenuAfterTheRestOfItsPause(t, started, stopped, continued));
 }
 
 /// The words of `stty -a` output.
@@ -208,7 +194,7 @@ TEST_P(JobControlInAShell, SuspendGivesTheTerminalBackAndFgTakesItAgain) {
   const auto atPrompt = [&](const std::string& command, const std::string& into) {
     // A line feed ends the line even while the terminal is left raw.
     t.send(command + " > out.tmp && mv out.tmp " + into + "\n");
-    return t.waitUntil([&] { return fileExists(file(into)); }, 10s);
+    return t.waitUntil([&] { return fileExists(file(into)); });
   };
   ASSERT_TRUE(atPrompt("stty -a", "before.stty")) << t.dump();
   const std::string before = readFile(file("before.stty"));
@@ -216,14 +202,14 @@ TEST_P(JobControlInAShell, SuspendGivesTheTerminalBackAndFgTakesItAgain) {
 
   // The shell starts the program as a job of its own, through a shell that tells its pid.
   t.send("/bin/sh -c 'echo $$ > pid.tmp && mv pid.tmp trekwise.pid && exec \"$0\"' '" +
-         std::string(TREKWISE_BINARY) + "'\r");
-  ASSERT_TRUE(t.waitUntil([&] { return fileExists(file("trekwise.pid")); }, 10s)) << t.dump();
+         programUnderTest() + "'\r");
+  ASSERT_TRUE(t.waitUntil([&] { return fileExists(file("trekwise.pid")); })) << t.dump();
   ProgramGuard program{std::stoi(readFile(file("trekwise.pid")))};
   reachMenu(t);
   startTrip(t);
 
   kill(program.pid, GetParam().signal);
-  ASSERT_TRUE(t.waitUntil([&] { return processState(program.pid) == 'T'; }, 10s)) << t.dump();
+  ASSERT_TRUE(t.waitUntil([&] { return processState(program.pid) == 'T'; })) << t.dump();
   if (GetParam().signal == SIGTSTP) {
     ASSERT_TRUE(t.waitUntil([&] { return !t.altScreen(); })) << "the second screen is still on";
     expectRestored(t);
@@ -237,15 +223,13 @@ TEST_P(JobControlInAShell, SuspendGivesTheTerminalBackAndFgTakesItAgain) {
     // writing to it (tty output), and not running on.
     int asked = 0;
     std::string jobs;
-    ASSERT_TRUE(t.waitUntil(
-        [&] {
-          const std::string name = "jobs" + std::to_string(++asked);
-          if (!atPrompt("jobs", name)) return false;
-          jobs = readFile(file(name));
-          return jobs.find("Stopped (tty input)") != std::string::npos;
-        },
-        10s))
-        << jobs << t.dump();
+    ASSERT_TRUE(t.waitUntil([&] {
+      const std::string name = "jobs" + std::to_string(++asked);
+      if (!atPrompt("jobs", name)) return false;
+      jobs = readFile(file(name));
+      return jobs.find("Stopped (tty input)") != std::string::npos;
+    })) << jobs
+        << t.dump();
     ASSERT_TRUE(t.waitUntil([&] { return !t.altScreen(); })) << "the second screen is still on";
     expectRestored(t);
     ASSERT_TRUE(atPrompt("stty -a", "background.stty")) << t.dump();
@@ -253,24 +237,22 @@ TEST_P(JobControlInAShell, SuspendGivesTheTerminalBackAndFgTakesItAgain) {
   }
 
   t.send("fg\n");
-  ASSERT_TRUE(shows(t, gridWithTyped(kFirstPart), 10s));
+  ASSERT_TRUE(shows(t, gridWithTyped(kFirstPart)));
   finishTrip(t);
   t.send("q");
   ASSERT_TRUE(shows(t, exitScreen()));
   t.send(" ");
-  ASSERT_TRUE(t.waitUntil(
-      [&] {
-        const char state = processState(program.pid);
-        return state == 0 || state == 'Z';
-      },
-      10s));
+  ASSERT_TRUE(t.waitUntil([&] {
+    const char state = processState(program.pid);
+    return state == 0 || state == 'Z';
+  }));
   program.pid = -1;
   ASSERT_TRUE(atPrompt("stty -a", "after.stty")) << t.dump();
   EXPECT_EQ(readFile(file("after.stty")), before);
   expectRestored(t);
 
   t.send("exit\n");
-  const int status = t.waitForExit(10s);
+  const int status = t.waitForExit();
   EXPECT_TRUE(WIFEXITED(status)) << status;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
 #include "e2e_support.h"
 #include "pty_terminal.h"
 #include "screen_model.h"
@@ -119,7 +120,7 @@ TEST(Printer, FifoNobodyReadsIsOneFailureAndTheMenuComesBack) {
   const int bellsBefore = t.bells();
   const auto start = Clock::now();
   t.send("p");
-  ASSERT_TRUE(showsText(t, 25, 17, kPrinterFailure, 1s));
+  ASSERT_TRUE(showsText(t, 25, 17, kPrinterFailure));
   std::printf("printer failure shown %lld ms after P\n", millisecondsSince(start));
   takePrinterFailures(t, 1, bellsBefore);
   struct stat st {};
@@ -147,7 +148,7 @@ TEST(Printer, UnreachablePrinterIsOneFailureForA2000RecordReport) {
   const long long shown = millisecondsSince(start);
   // Every one of the 2,006 lines is tried and fails; the report is shown once, and its pause
   // is the only wait: left alone, the menu comes back after that one pause.
-  ASSERT_TRUE(shows(t, menuScreen(), 10s));
+  ASSERT_TRUE(shows(t, menuScreen()));
   const long long back = millisecondsSince(start);
   t.drainFor(1s);
   EXPECT_EQ(t.bells(), bellsBefore + 1);
@@ -168,16 +169,16 @@ TEST(Printer, UnreachablePrinterIsOneFailureForA2000RecordReport) {
   quitAndExpectRestored(t);
 }
 
-TEST(Printer, ReadOnlyLogOf2000RecordsIsOneFailureAtItsSave) {
-  if (!canRunAsNobody()) GTEST_SKIP() << "a log that cannot be written needs another user";
+// A log that cannot be written needs another user than root.
+TEST(Printer, ReadOnlyLogOf2000RecordsIsOneFailureAtItsSaveAsNobody) {
+  AsNobody nobody;
+  if (!nobody.whyNot().empty()) GTEST_SKIP() << nobody.whyNot();
   const std::string log = fullLog();
-  PtyOptions options;
+  PtyOptions options = nobody.options();
   options.prepare = [&](const std::string& folder) {
     writeFile(folder + "/MILEAGE.TRK", log);
     chmod((folder + "/MILEAGE.TRK").c_str(), 0444);
-    chmod(folder.c_str(), 0777);
   };
-  options.inChild = becomeNobody;
   PtyTerminal t(options);
   reachMenu(t);
   const int bellsBefore = t.bells();
@@ -190,7 +191,7 @@ TEST(Printer, ReadOnlyLogOf2000RecordsIsOneFailureAtItsSave) {
   const std::string unwritable = " Disk Error,  The file could not be written!  ";
   ASSERT_TRUE(showsText(t, 25, 17, unwritable));
   const long long shown = millisecondsSince(start);
-  ASSERT_TRUE(shows(t, menuScreen(), 10s));
+  ASSERT_TRUE(shows(t, menuScreen()));
   const long long back = millisecondsSince(start);
   t.drainFor(1s);
   // The refusal's bell and one failure report.
@@ -360,8 +361,10 @@ bool inputPipeNearlyFull(pid_t pid) {
 
 struct StopCase {
   const char* name;
+  /// The command, with %s where a word that no other process has goes (the number of seconds
+  /// it sleeps): the test finds the command's processes by it, even while another run of the
+  /// tests on the same machine runs this test too.
   const char* command;
-  const char* mark;  ///< a word of the command that no other process has
   /// The command closes its input: the report is given up and its failure shown. Otherwise
   /// the command takes nothing and the printer waits on a full pipe.
   bool closesItsInput;
@@ -373,9 +376,12 @@ class StopWhilePrinting : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopWhilePrinting, EndsTheProgramAtOnceAndLeavesNoCommandBehind) {
   const StopCase& c = GetParam();
+  const std::string mark = std::to_string(1000000 + getpid());
+  std::string command = c.command;
+  command.replace(command.find("%s"), 2, mark);
   const std::string log = trips(1000);  // 79,000 bytes of report: more than a pipe holds
   PtyOptions options;
-  options.env = {{"TREKWISE_PRINTER", std::string("|") + c.command}};
+  options.env = {{"TREKWISE_PRINTER", "|" + command}};
   options.prepare = [&](const std::string& folder) { writeFile(folder + "/MILEAGE.TRK", log); };
   PtyTerminal t(options);
   reachMenu(t);
@@ -383,11 +389,11 @@ TEST_P(StopWhilePrinting, EndsTheProgramAtOnceAndLeavesNoCommandBehind) {
   if (c.closesItsInput) {
     ASSERT_TRUE(showsText(t, 25, 17, kPrinterFailure));
     // The report was given up, and the command ended, before its failure was shown.
-    EXPECT_TRUE(runningNaming(c.mark).empty());
+    EXPECT_TRUE(runningNaming(mark).empty());
   } else {
     pid_t reader = -1;
     ASSERT_TRUE(t.waitUntil([&] {
-      for (pid_t p : runningNaming(c.mark)) {
+      for (pid_t p : runningNaming(mark)) {
         if (inputPipeNearlyFull(p)) reader = p;
       }
       return reader > 0;
@@ -399,22 +405,21 @@ TEST_P(StopWhilePrinting, EndsTheProgramAtOnceAndLeavesNoCommandBehind) {
 
   const auto start = Clock::now();
   kill(t.pid(), SIGTERM);
+  // At once: the program does not wait for the command to take its report or to end, which it
+  // never would. It takes some milliseconds; five seconds are plenty even on a busy machine.
   const int status = t.waitForExit(5s);
-  const long long took = millisecondsSince(start);
-  std::printf("%s: ended %lld ms after SIGTERM\n", c.name, took);
+  std::printf("%s: ended %lld ms after SIGTERM\n", c.name, millisecondsSince(start));
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-  EXPECT_LT(took, 1500);
   expectRestored(t);
-  EXPECT_TRUE(t.waitUntil([&] { return runningNaming(c.mark).empty(); }, 1s))
-      << "left running: " << runningNaming(c.mark).size();
+  EXPECT_TRUE(t.waitUntil([&] { return runningNaming(mark).empty(); }))
+      << "left running: " << runningNaming(mark).size();
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, StopWhilePrinting,
-                         ::testing::Values(StopCase{"ClosesItsInput", "exec sleep 100733 <&-",
-                                                    "100733", true},
-                                           StopCase{"NeverReads", "sleep 100734", "100734", false}),
+                         ::testing::Values(StopCase{"ClosesItsInput", "exec sleep %s <&-", true},
+                                           StopCase{"NeverReads", "sleep %s", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

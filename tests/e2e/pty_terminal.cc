@@ -63,6 +63,17 @@ std::vector<std::string> childEnvironment(const PtyOptions& options) {
 
 std::string utf8(char32_t ch) { return toUtf8(ch); }
 
+const std::string& programUnderTest() {
+  static const std::string program = [] {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path beside = self.parent_path() / "trekwise";
+    if (!ec && std::filesystem::is_regular_file(beside, ec)) return beside.string();
+    return std::string(TREKWISE_BINARY);
+  }();
+  return program;
+}
+
 PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
   folder_ = options_.folder;
   if (folder_.empty()) {
@@ -94,7 +105,9 @@ PtyTerminal::PtyTerminal(PtyOptions options) : options_(std::move(options)) {
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   std::vector<std::string> command = options_.command;
-  if (command.empty()) command.push_back(TREKWISE_BINARY);
+  if (command.empty()) {
+    command.push_back(options_.program.empty() ? programUnderTest() : options_.program);
+  }
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
@@ -303,7 +316,9 @@ int PtyTerminal::waitForExit(std::chrono::milliseconds timeout) {
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now())
             .count();
     if (left <= 0) break;
-    struct pollfd fds[2] = {{pidFd, POLLIN, 0}, {master_, POLLIN, 0}};
+    // While the terminal takes no output, the program's output waits unread: only its end is
+    // waited for.
+    struct pollfd fds[2] = {{pidFd, POLLIN, 0}, {reading_ ? master_ : -1, POLLIN, 0}};
     poll(fds, 2, static_cast<int>(std::min<long long>(left, pidFd >= 0 ? left : 5)));
     if (fds[1].revents & POLLIN) pump(0);
   }

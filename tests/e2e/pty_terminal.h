@@ -14,6 +14,15 @@
 
 namespace trek::e2e {
 
+/// How long a wait gives what it waits for unless told otherwise: many times what a screen, a
+/// file or the end of the program takes even on a busy machine. Waits return as soon as what
+/// they wait for holds, so only a failure takes this long.
+inline constexpr std::chrono::seconds kDeadline{30};
+
+/// The program under test: the one beside the test binary when there is one, so that a copy of
+/// the build taken elsewhere runs its own copy of the program; otherwise the one the build made.
+const std::string& programUnderTest();
+
 /// One cell of the emulated terminal, with colours as the console's numbers.
 struct ScreenCell {
   char32_t ch = ' ';  ///< a never-written or erased cell reads as a blank
@@ -42,6 +51,8 @@ struct PtyOptions {
   /// Runs in the child just before the program starts (limits, another user); only
   /// async-signal-safe calls.
   std::function<void()> inChild;
+  /// The program to start; empty: programUnderTest().
+  std::string program;
   /// What runs on the terminal instead of the program, with its arguments: a shell that starts
   /// the program itself, say. pid() is then its pid.
   std::vector<std::string> command;
@@ -60,8 +71,7 @@ class PtyTerminal {
   /// Writes bytes as the terminal sends them for keys ("\x1b[A" for Up, 127 for Backspace).
   void send(std::string_view bytes);
   /// Reads what the program wrote until pred holds; false when timeout passed first.
-  bool waitUntil(const std::function<bool()>& pred,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = kDeadline);
   /// Reads what the program wrote for a while, so that a test can see nothing else came.
   void drainFor(std::chrono::milliseconds time);
   /// false: the terminal stops taking the program's output, as a stalled link does; waits
@@ -97,7 +107,7 @@ class PtyTerminal {
   pid_t pid() const { return pid_; }
   int masterForTest() const { return master_; }
   /// Waits for the program to end; its wait status, or -1 when it did not end in time.
-  int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  int waitForExit(std::chrono::milliseconds timeout = kDeadline);
   /// The terminal modes as they were before the program started.
   const struct termios& modesAtStart() const { return modesAtStart_; }
   /// The terminal modes now (the pseudo-terminal keeps them after the program has ended).

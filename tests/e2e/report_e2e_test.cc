@@ -88,7 +88,7 @@ std::string blanks(int n) { return std::string(n, ' '); }
 
 /// Waits until the file holds a whole report (its total line and the line end after it).
 ::testing::AssertionResult printedWhole(PtyTerminal& t, const std::string& file,
-                                        std::chrono::milliseconds timeout = 5s) {
+                                        std::chrono::milliseconds timeout = kDeadline) {
   if (t.waitUntil(
           [&] {
             const std::string s = readFile(file);
@@ -103,7 +103,7 @@ std::string blanks(int n) { return std::string(n, ' '); }
 
 TEST(Report, PrintBoxIsOnTheScreenForTheWholeTimeASlowCommandPrints) {
   PtyOptions options;
-  options.env = {{"TREKWISE_PRINTER", "|sleep 3; cat > out.prn"}};
+  options.env = {{"TREKWISE_PRINTER", heldPrintCommand("out.prn")}};
   options.prepare = [](const std::string& folder) {
     writeFile(folder + "/MILEAGE.TRK",
               logRecord("Harbour Freight", "11-06-1993", "00012400.0", "00012500.0", " 100"));
@@ -114,9 +114,9 @@ TEST(Report, PrintBoxIsOnTheScreenForTheWholeTimeASlowCommandPrints) {
   const std::string notice = "   Printing, Please Wait...  ";
   const auto start = Clock::now();
   t.send("p");
-  ASSERT_TRUE(showsText(t, 10, 26, notice, 2s));
+  ASSERT_TRUE(showsText(t, 10, 26, notice));
   const long long seen = millisecondsSince(start);
-  EXPECT_FALSE(fileExists(out)) << "the command has not slept its 3 s yet";
+  EXPECT_FALSE(fileExists(out)) << "the command has not been let go yet";
   // Rows 9 to 11, columns 24 to 55: the double-line box, light grey on red, the notice
   // yellow on red from column 26.
   std::string top = "╔", bottom = "╚";
@@ -134,18 +134,25 @@ TEST(Report, PrintBoxIsOnTheScreenForTheWholeTimeASlowCommandPrints) {
   expectCell(t, 10, 55, U'║', 7, 4);
   expectCell(t, 11, 55, U'╝', 7, 4);
 
-  // Until the command has slept and starts to write its file, the box never leaves.
+  // Until the command starts to write its file, the box never leaves: watched for a second
+  // while the command is held, and then until the command, let go, has written its file.
   bool stayed = true;
-  ASSERT_TRUE(t.waitUntil(
-      [&] {
-        if (fileExists(out)) return true;
-        if (t.text(10, 26, 29) != notice || t.cell(10, 26).bg != 4) stayed = false;
-        return false;
-      },
-      10s));
+  const auto boxStays = [&] {
+    if (t.text(10, 26, 29) != notice || t.cell(10, 26).bg != 4) stayed = false;
+  };
+  const auto held = Clock::now();
+  while (Clock::now() - held < 1s) {
+    t.drainFor(20ms);
+    boxStays();
+  }
+  releasePrintCommand(t);
+  ASSERT_TRUE(t.waitUntil([&] {
+    if (fileExists(out)) return true;
+    boxStays();
+    return false;
+  }));
   EXPECT_TRUE(stayed) << t.dump();
-  EXPECT_GE(millisecondsSince(start), 3000);
-  ASSERT_TRUE(shows(t, menuScreen(), 10s));  // the box wiped, the menu drawn again
+  ASSERT_TRUE(shows(t, menuScreen()));  // the box wiped, the menu drawn again
   std::printf("print box on the screen %lld ms after P; menu back %lld ms after P\n", seen,
               millisecondsSince(start));
   EXPECT_EQ(readFile(out),

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "pty_terminal.h"
 #include "support/temp_folder.h"
 
 namespace trek::e2e {
@@ -20,6 +21,7 @@ CommandRun runCommandIn(const std::string& folder, const std::vector<std::string
   char pattern[] = "/tmp/trekwise-run-XXXXXX";
   const std::string outputs = ::mkdtemp(pattern);
   const std::string outPath = outputs + "/out", errPath = outputs + "/err";
+  const std::string program = programUnderTest();
   std::vector<char*> argv{const_cast<char*>("trekwise")};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -33,16 +35,17 @@ CommandRun runCommandIn(const std::string& folder, const std::vector<std::string
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    ::execv(TREKWISE_BINARY, argv.data());
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   CommandRun run;
   const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   struct pollfd ended = {pidFd, POLLIN, 0};
   int status = 0;
+  const int deadline = static_cast<int>(std::chrono::milliseconds(kDeadline).count());
   int polled;
   do {
-    polled = pidFd >= 0 ? ::poll(&ended, 1, 10000) : -1;
+    polled = pidFd >= 0 ? ::poll(&ended, 1, deadline) : -1;
   } while (polled < 0 && errno == EINTR);
   if (polled == 1 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
     run.status = WEXITSTATUS(status);

@@ -12,8 +12,9 @@ struct CommandRun {
   std::string err;
 };
 
-/// Runs the built program with args in folder, in a session of its own, standard input from
-/// /dev/null and its output kept; one that has not ended after ten seconds is killed.
+/// Runs the program under test with args in folder, in a session of its own, standard input from
+/// /dev/null and its output kept in files elsewhere. A command that waited on something would
+/// never end: one that has not ended by the deadline (kDeadline) is killed.
 CommandRun runCommandIn(const std::string& folder, const std::vector<std::string>& args);
 
 }  // namespace trek::e2e

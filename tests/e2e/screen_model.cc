@@ -96,6 +96,12 @@ ModelScreen menuAfter(char key) { return modelScreen(runMainMenu, std::string(1,
 
 ModelScreen exitScreen() { return modelScreen(quitProgram, "", 1); }
 
+bool foregroundShows(const PtyTerminal& terminal, int row, int col) {
+  const ScreenCell got = terminal.cell(row, col);
+  return got.ch != U' ' || got.reverse ||
+         (terminal.cursorVisible() && terminal.cursorRow() == row && terminal.cursorCol() == col);
+}
+
 std::string screenDifferences(const PtyTerminal& terminal, const ModelScreen& model,
                               Colours colours) {
   std::ostringstream out;
@@ -123,7 +129,8 @@ std::string screenDifferences(const PtyTerminal& terminal, const ModelScreen& mo
         }
         fg = bg = -1;
       }
-      if (got.ch != ch || got.fg != fg || got.bg != bg || got.blink != blink || got.bold != bold ||
+      const bool fgDiffers = got.fg != fg && (got.fg < 0 || foregroundShows(terminal, r, c));
+      if (got.ch != ch || fgDiffers || got.bg != bg || got.blink != blink || got.bold != bold ||
           got.reverse != reverse) {
         if (++shown <= 12) {
           out << "row " << r << " col " << c << ": want U+" << std::hex << static_cast<int>(ch)

@@ -39,9 +39,14 @@ ModelScreen exitScreen();         ///< the exit screen during its pause
 /// as bold, a coloured background as reverse video).
 enum class Colours { k16, k8, kMonochrome };
 
+/// True when the terminal shows the foreground of its cell at row and col: that of a character,
+/// or of a blank reversed or under the shown cursor (which some terminals draw in its cell's
+/// colours). Elsewhere a blank looks the same whatever its foreground.
+bool foregroundShows(const PtyTerminal& terminal, int row, int col);
+
 /// The cells (and the cursor, when the model shows it) where the terminal's top-left 80x25
 /// differs from the model, one per line; empty when they agree. Every cell must carry explicit
-/// colours, never the terminal's defaults.
+/// colours, never the terminal's defaults; a blank's foreground counts only where it shows.
 std::string screenDifferences(const PtyTerminal& terminal, const ModelScreen& model,
                               Colours colours = Colours::k16);
 

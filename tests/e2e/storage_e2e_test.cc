@@ -127,7 +127,7 @@ TEST(Storage, SavePastTheFileSizeLimitIsReportedAndQuitSavesTheTripsOnceThereIsR
   unlimited.rlim_cur = unlimited.rlim_max;
   ASSERT_EQ(prlimit(t.pid(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
   t.send("q");
-  const int status = t.waitForExit(std::chrono::seconds(10));
+  const int status = t.waitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"),

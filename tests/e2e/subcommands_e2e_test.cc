@@ -1,71 +1,19 @@
 // The export and the summary as their own processes while a copy of the program holds the folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <csignal>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
 #include "pty_terminal.h"
+#include "run_command.h"
 #include "screen_model.h"
 
 namespace trek::e2e {
 namespace {
-
-struct Finished {
-  int status = -1;  ///< the exit status, or -1 when it did not end by itself in time
-  std::string out;
-  std::string err;
-};
-
-/// Runs the built program with args in folder, with no terminal: its own
-/// session, standard input from /dev/null, its output kept in files elsewhere.
-Finished runInFolder(const std::string& folder, const std::vector<std::string>& args) {
-  char pattern[] = "/tmp/trekwise-out-XXXXXX";
-  const std::string outputs = mkdtemp(pattern);
-  const std::string outPath = outputs + "/out", errPath = outputs + "/err";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>("trekwise")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(TREKWISE_BINARY, argv.data());
-    _exit(127);
-  }
-  Finished done;
-  // A subcommand that waited on something would never end: give it five seconds.
-  const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  struct pollfd ended = {pidFd, POLLIN, 0};
-  int status = 0;
-  if (pidFd >= 0 && poll(&ended, 1, 5000) == 1 && waitpid(pid, &status, 0) == pid &&
-      WIFEXITED(status)) {
-    done.status = WEXITSTATUS(status);
-  } else {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  if (pidFd >= 0) close(pidFd);
-  done.out = readFile(outPath);
-  done.err = readFile(errPath);
-  std::filesystem::remove_all(outputs);
-  return done;
-}
 
 std::vector<std::string> namesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -74,10 +22,6 @@ std::vector<std::string> namesIn(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string trip(const std::string& destination) {
-  return logRecord(destination, "11-05-1993", "00012345.6", "00012400.0", " 54.40039");
 }
 
 std::string row(int record, const std::string& destination) {
@@ -103,12 +47,12 @@ TEST(Subcommands, ReadTheLogWhileTheProgramHoldsTheFolderInMidEntry) {
   ASSERT_TRUE(showsText(t, 4, 55, "00012345"));
   const std::vector<std::string> names = namesIn(t.folder());
 
-  const Finished exported = runInFolder(t.folder(), {"export"});
+  const CommandRun exported = runCommandIn(t.folder(), {"export"});
   EXPECT_EQ(exported.status, 0);
   EXPECT_EQ(exported.out, kHeader + row(1, "First") + row(2, "Second"));
   EXPECT_EQ(exported.err, "");
 
-  const Finished summary = runInFolder(t.folder(), {"summary", "--rate", "0.655"});
+  const CommandRun summary = runCommandIn(t.folder(), {"summary", "--rate", "0.655"});
   EXPECT_EQ(summary.status, 2);
   EXPECT_EQ(
       summary.out,
@@ -135,7 +79,7 @@ TEST(Subcommands, ReadTheLogWhileTheProgramHoldsTheFolderInMidEntry) {
   t.send("n");
   ASSERT_TRUE(shows(t, menuScreen()));
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log + trip("Third"));
-  EXPECT_EQ(runInFolder(t.folder(), {"export", "--", "MILEAGE.TRK"}).out,
+  EXPECT_EQ(runCommandIn(t.folder(), {"export", "--", "MILEAGE.TRK"}).out,
             kHeader + row(1, "First") + row(2, "Second") + row(3, "Third"));
 }
 
@@ -146,13 +90,13 @@ TEST(Subcommands, AFirstWordThatIsNoSubcommandIsAnErrorAndNothingStarts) {
   const std::vector<std::string> names = namesIn(folder.path().string());
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"exprot"}, {"exprot", "--json"}, {"--frobnicate"}}) {
-    const Finished run = runInFolder(folder.path().string(), args);
+    const CommandRun run = runCommandIn(folder.path().string(), args);
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_EQ(run.out, "") << args[0];
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(args[0]), std::string::npos) << run.err;
   }
-  EXPECT_EQ(runInFolder(folder.path().string(), {"exprot"}).err,
+  EXPECT_EQ(runCommandIn(folder.path().string(), {"exprot"}).err,
             "trekwise: unknown subcommand exprot; the subcommands are export, summary, import and "
             "check (see trekwise --help)\n");
   EXPECT_EQ(readFile(folder.path().string() + "/MILEAGE.TRK"), log);
@@ -165,13 +109,13 @@ TEST(Subcommands, OutputIntoAFileReplacesItWholeAndNeverALog) {
   const std::string log = trip("First");
   writeFile(here + "/MILEAGE.TRK", log);
   writeFile(here + "/trips.csv", "old contents\n");
-  const Finished exported = runInFolder(here, {"export", "-o", "trips.csv"});
+  const CommandRun exported = runCommandIn(here, {"export", "-o", "trips.csv"});
   EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out, "");
   EXPECT_EQ(readFile(here + "/trips.csv"), kHeader + row(1, "First"));
   EXPECT_EQ(namesIn(here), (std::vector<std::string>{"MILEAGE.TRK", "trips.csv"}));
 
-  const Finished refused = runInFolder(here, {"summary", "--csv", "--output=MILEAGE.TRK"});
+  const CommandRun refused = runCommandIn(here, {"summary", "--csv", "--output=MILEAGE.TRK"});
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err,
             "trekwise: summary: MILEAGE.TRK: a log's name; the output never goes into a log\n");

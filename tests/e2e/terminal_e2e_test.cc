@@ -37,16 +37,23 @@ TEST(Terminal, TitleScreenWithItsShadow) {
   EXPECT_FALSE(t.cursorVisible());
 }
 
+// The title's own pause lasts its time from its start, which comes after the program's: a menu
+// seen sooner than that after starting the program came from the key. An attempt that sees it
+// later proves nothing either way (the machine was slow), and a fresh copy tries again; with a
+// key that does not end the pause, no attempt sees it sooner.
 TEST(Terminal, KeyEndsTheTitlePauseWithoutReachingTheMenu) {
-  PtyTerminal t;
-  ASSERT_TRUE(shows(t, titleScreen()));
-  const auto titleSeen = std::chrono::steady_clock::now();
-  t.send("q");  // at the menu this would quit
-  ASSERT_TRUE(shows(t, menuScreen()));
-  // The title's own pause lasts about 3 s; only the key can have ended it this soon.
-  EXPECT_LT(std::chrono::steady_clock::now() - titleSeen, 2500ms);
-  t.send("x");
-  EXPECT_TRUE(shows(t, menuAfter('x')));
+  bool soonEnough = false;
+  for (int attempt = 1; attempt <= 5 && !soonEnough; ++attempt) {
+    const auto started = std::chrono::steady_clock::now();
+    PtyTerminal t;
+    ASSERT_TRUE(shows(t, titleScreen()));
+    t.send("q");  // at the menu this would quit
+    ASSERT_TRUE(shows(t, menuScreen()));
+    soonEnough = std::chrono::steady_clock::now() - started < kTitlePause;
+    t.send("x");
+    EXPECT_TRUE(shows(t, menuAfter('x')));
+  }
+  EXPECT_TRUE(soonEnough) << "the menu never came before the title's pause could have ended";
 }
 
 TEST(Terminal, MenuCells) {
@@ -171,7 +178,7 @@ TEST(Terminal, QuitOnATerminalWithoutASecondScreenLeavesTheCursorAtTheTopLeft) {
 TEST(Terminal, MonochromeTerminalShowsAWipedBoxBlank) {
   PtyOptions options;
   options.term = "vt220";
-  options.env = {{"TREKWISE_PRINTER", "|sleep 2; cat > report.prn"}};
+  options.env = {{"TREKWISE_PRINTER", heldPrintCommand("report.prn")}};
   PtyTerminal t(options);
   reachMenu(t, Colours::kMonochrome);
   t.send("p");
@@ -183,7 +190,8 @@ TEST(Terminal, MonochromeTerminalShowsAWipedBoxBlank) {
       EXPECT_FALSE(c.reverse) << row << "," << col;
     }
   }
-  EXPECT_TRUE(shows(t, menuScreen(), 10s, Colours::kMonochrome));
+  releasePrintCommand(t);
+  EXPECT_TRUE(shows(t, menuScreen(), kDeadline, Colours::kMonochrome));
 }
 
 class StopSignal : public ::testing::TestWithParam<int> {};
@@ -255,19 +263,19 @@ TEST(Terminal, ShrunkAtTheMenuTakesNoKeysAndRepaintsWhenLargeAgain) {
 }
 
 TEST(Terminal, ThePauseOfAScreenNobodyCanSeeStandsStill) {
+  const auto started = std::chrono::steady_clock::now();
   PtyTerminal t;
   ASSERT_TRUE(shows(t, titleScreen()));
   t.resize(20, 60);
   ASSERT_TRUE(t.waitUntil([&] { return t.text(1, 1, 60).find("80x25") != std::string::npos; }))
       << t.dump();
-  // Longer than the title's whole pause (5 x 300 polls, 3 s): it must not pass unseen.
-  t.drainFor(4s);
+  const auto hidden = std::chrono::steady_clock::now();
+  // Longer than the title's whole pause: it must not pass unseen.
+  t.drainFor(kTitlePause + 1s);
+  const auto shown = std::chrono::steady_clock::now();
   t.resize(25, 80);
-  ASSERT_TRUE(shows(t, titleScreen()));
-  t.drainFor(200ms);
-  EXPECT_TRUE(shows(t, titleScreen(), 0ms)) << "the title went by while it could not be seen";
   // Then it ends by itself, as ever.
-  EXPECT_TRUE(shows(t, menuScreen(), 5s));
+  EXPECT_TRUE(titleThenMenuAfterTheRestOfItsPause(t, started, hidden, shown));
 }
 
 TEST(Terminal, LargerTerminalHasTheScreenAtTheTopLeft) {
@@ -289,7 +297,7 @@ TEST(Terminal, EightColourTerminalShowsBrightColoursInBold) {
   PtyOptions options;
   options.term = "xterm";
   PtyTerminal t(options);
-  ASSERT_TRUE(shows(t, titleScreen(), 5s, Colours::k8));
+  ASSERT_TRUE(shows(t, titleScreen(), kDeadline, Colours::k8));
 }
 
 TEST(Terminal, PlainCLocaleStillShowsTheGlyphs) {
@@ -325,7 +333,7 @@ Outcome runWithoutTerminal() {
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, err[0]);
-  const char* binary = TREKWISE_BINARY;
+  const char* binary = programUnderTest().c_str();
   char* argv[] = {const_cast<char*>(binary), nullptr};
   pid_t pid = -1;
   Outcome run;

@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
 #include "e2e_support.h"
 #include "pty_terminal.h"
 #include "screen_model.h"
@@ -23,8 +23,6 @@ namespace trek::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
 const std::string kUnwritable = " Disk Error,  The file could not be written!  ";
 const std::string kFull = " Disk Full,  Free up some space and try again!";
 
@@ -55,7 +53,7 @@ void addTripThatCannotBeSaved(PtyTerminal& t, const std::string& destination,
 /// Waits for the end and checks the exit status 3, a terminal given back, and the line that
 /// says where the trips are.
 void expectRescued(PtyTerminal& t, const std::string& rescueLog, const std::string& why) {
-  const int status = t.waitForExit(10s);
+  const int status = t.waitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 3);
   expectRestored(t);
@@ -72,21 +70,20 @@ struct FollowUp {
 
 void PrintTo(const FollowUp& c, std::ostream* os) { *os << c.name; }
 
-class AfterAFailedSave : public ::testing::TestWithParam<FollowUp> {};
+class AfterAFailedSaveAsNobody : public ::testing::TestWithParam<FollowUp> {};
 
-// A log the program may read but not write: every command after the failed save keeps the trip,
-// and the end puts it in a rescue log beside the log.
-TEST_P(AfterAFailedSave, TheTripIsKeptAndRescuedAtTheEnd) {
-  if (!canRunAsNobody()) GTEST_SKIP() << "a log that cannot be written needs another user";
+// A log the program may read but not write (which needs another user than root): every command
+// after the failed save keeps the trip, and the end puts it in a rescue log beside the log.
+TEST_P(AfterAFailedSaveAsNobody, TheTripIsKeptAndRescuedAtTheEnd) {
+  AsNobody nobody;
+  if (!nobody.whyNot().empty()) GTEST_SKIP() << nobody.whyNot();
   const std::string log = records(2);
-  PtyOptions options;
+  PtyOptions options = nobody.options();
   options.keepOutput = true;
   options.prepare = [&](const std::string& folder) {
     writeFile(folder + "/MILEAGE.TRK", log);
     chmod((folder + "/MILEAGE.TRK").c_str(), 0444);
-    chmod(folder.c_str(), 0777);
   };
-  options.inChild = becomeNobody;
   PtyTerminal t(options);
   addTripThatCannotBeSaved(t, "kept", kUnwritable);
   GetParam().act(t);
@@ -103,7 +100,7 @@ void quit(PtyTerminal& t) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, AfterAFailedSave,
+    Commands, AfterAFailedSaveAsNobody,
     ::testing::Values(FollowUp{"CloseOutThenQuit",
                                [](PtyTerminal& t) {
                                  t.send("c");
@@ -145,7 +142,7 @@ TEST(Unsaved, UnderAFileSizeLimitTheLogKeepsWholeRecordsAndTheLossIsTold) {
   EXPECT_EQ(readFile(t.folder() + "/MILEAGE.TRK"), log) << "no part of a record";
   t.send("q");
   expectFailureReport(t, kFull);
-  const int status = t.waitForExit(10s);
+  const int status = t.waitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_NE(t.output().find("trekwise: 1 trip could not be saved into MILEAGE.TRK (Disk Full, "

@@ -12,12 +12,13 @@
 
 #include "app/app.h"
 #include "console/console.h"
-#include "console/distance_text.h"
+#include "console/distance_writer.h"
 #include "console/grid_console.h"
 #include "printer/printer.h"
 #include "store/trip_table.h"
 #include "support/console/fixed_clock.h"
 #include "support/console/memory_console.h"
+#include "support/printer/recording_printer.h"
 #include "support/store/log_records.h"
 #include "support/store/memory_record_files.h"
 #include "support/store/wrapping_record_files.h"
@@ -149,16 +150,18 @@ class FlakyDisk : public WrappingRecordFiles {
   std::set<int> unread_;
 };
 
-class FlakyPrinter : public Printer {
+class FlakyPrinter : public LineByLinePrinter {
  public:
   explicit FlakyPrinter(uint32_t seed) : rng_(seed) {}
-  bool sendLine(const std::string&) override {
+  bool finish() override { return true; }
+  long injected = 0;
+
+ protected:
+  bool takeLine(std::string_view) override {
     if (rng_() % 50 != 0) return true;
     ++injected;
     return false;
   }
-  bool finish() override { return true; }
-  long injected = 0;
 
  private:
   std::mt19937 rng_;

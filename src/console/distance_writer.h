@@ -1,4 +1,5 @@
-// Distances as decimal text: the seven-digit form the log and the report use, and the reader.
+// Distances written as text: the seven-digit form the screens, the report and the export show,
+// and the form the log file's 10-character miles field keeps.
 #pragma once
 
 #include <string>
@@ -16,20 +17,6 @@ std::string formatMiles(float value);
 /// notation: no exponent, no zero before a leading point, zeros up to the
 /// point of a large value (" 1.235E+09" is " 1235000000").
 std::string formatMilesPlain(float value);
-
-/// The number at the start of text, rounded once to the nearest 32-bit
-/// value, ties to even; 0 when the text holds no number or cannot be read,
-/// and in place of a value below the smallest normal 32-bit value. Always
-/// finite.
-float parseMiles(const std::string& text);
-/// parseMiles, telling also whether the number is written with an exponent
-/// (a letter E or D after its digits).
-float parseMiles(const std::string& text, bool& exponentForm);
-
-/// The number reader itself: false (and value 0) when the text cannot be read
-/// as a number: a "%" or "&" after a number that does not allow it, or a
-/// value beyond the 32-bit range.
-bool readNumber(const std::string& text, float& value);
 
 /// The form of a miles text kept in the log file's 10-character field: texts
 /// of up to 10 characters as they are; longer (exponent) texts in plain
