@@ -299,10 +299,11 @@ struct DestinationScan {
   bool controls;   ///< some codes below 32 or 127
   /// Without the blanks, control codes and 127 at its end, which would all be trailing blanks.
   size_t length;
-  ExportedRecord::TextMarks marks;  ///< a code-page-437 glyph is none of them
 };
 
-DestinationScan scanDestination(const char* record) {
+/// Scans a record's destination, and puts its marks (a code-page-437 glyph is none of them)
+/// straight where they go.
+DestinationScan scanDestination(const char* record, ExportedRecord::TextMarks& marks) {
   static_assert(kDestinationField.offset == 0 && kDestinationField.width == 34);
   // Bytes 0 to 15, 16 to 31, and 18 to 33, whose last two are the destination's last.
   const Sixteen v[3] = {sixteenAt(record), sixteenAt(record + 16), sixteenAt(record + 18)};
@@ -314,7 +315,9 @@ DestinationScan scanDestination(const char* record) {
     backslash |= x == '\\';
   }
   DestinationScan d;
-  d.marks = {anyOf(comma), anyOf(quote), anyOf(backslash)};
+  marks.comma = anyOf(comma);
+  marks.quote = anyOf(quote);
+  marks.backslash = anyOf(backslash);
   d.printable = !anyOf(unprintable);
   // The characters of the text, one bit each: all but blanks, control codes and 127.
   const auto text = [&](Sixteen x) {
@@ -614,7 +617,7 @@ class ExportedRecordWriter {
       r_.at_[t] = static_cast<uint16_t>(at);
       r_.size_[t] = static_cast<uint16_t>(size);
     };
-    const DestinationScan destination = scanDestination(record);
+    const DestinationScan destination = scanDestination(record, r_.destinationMarks);
     size_t length = destination.length;
     if (destination.printable) {
       std::memcpy(bytes, record, 48);  // the 34 bytes of the destination and room to spare
@@ -622,7 +625,6 @@ class ExportedRecordWriter {
       length = static_cast<size_t>(
           putGlyphs(std::string_view(record, length), destination.controls, bytes) - bytes);
     }
-    r_.destinationMarks = destination.marks;
     slot(ExportedRecord::kDestination, 0, length);
     if (!entryShapes(record) || !quickIsoDate(record + kDateField.offset, bytes + kDateSlot)) {
       return false;
