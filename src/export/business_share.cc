@@ -95,8 +95,8 @@ void ShareWalk::add(std::string_view file, int64_t record, bool startIsNumber,
   const std::string_view start = startValue.text, end = endValue.text;
   if (!whyNot_.empty()) return;
   if (!startIsNumber || !endIsNumber) {
-    return cannot("the odometer reading \"" + std::string(startIsNumber ? end : start) +
-                  "\" of " + place(file, record) + " is not a number");
+    return cannot("the odometer reading \"" + std::string(startIsNumber ? end : start) + "\" of " +
+                  place(file, record) + " is not a number");
   }
   if (below(endValue, startValue)) {
     return cannot("the odometer runs backwards in " + place(file, record) + ": it ends at " +

@@ -58,7 +58,8 @@ TEST(BusinessShare, TheFiguresFromTheReadings) {
        "2.4999999999999",
        "2.4999999999999",
        "100.0"},
-      {{{"12345678901234567890", "12345678901234567990"}, {"12345678901234568000", "12345678901234569000"}},
+      {{{"12345678901234567890", "12345678901234567990"},
+        {"12345678901234568000", "12345678901234569000"}},
        "12345678901234567890",
        "12345678901234569000",
        "1110",
@@ -124,7 +125,8 @@ TEST(BusinessShare, WhyItCannotBeWorkedOut) {
        "the odometer reading \"ABCDEFGH.I\" of MILEAGE.TRK:2 is not a number",
        "share,\"cannot be worked out: the odometer reading \"\"ABCDEFGH.I\"\" of MILEAGE.TRK:2 is "
        "not a number\",,,\r\n"},
-      {{{"99999999999999999999", "100000000000000000001"}, {"100000000000000000000.5", "100000000000000000002"}},
+      {{{"99999999999999999999", "100000000000000000001"},
+        {"100000000000000000000.5", "100000000000000000002"}},
        "the odometer runs backwards at MILEAGE.TRK:2: its start 100000000000000000000.5 is below "
        "100000000000000000001, the end of MILEAGE.TRK:1",
        "share,\"cannot be worked out: the odometer runs backwards at MILEAGE.TRK:2: its start "

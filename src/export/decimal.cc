@@ -201,8 +201,8 @@ bool decimalUnits(std::string_view text, __int128& units) {
 Decimal unitsValue(__int128 units) {
   Decimal value;
   value.negative_ = units < 0;
-  unsigned __int128 magnitude =
-      value.negative_ ? -static_cast<unsigned __int128>(units) : static_cast<unsigned __int128>(units);
+  unsigned __int128 magnitude = value.negative_ ? -static_cast<unsigned __int128>(units)
+                                                : static_cast<unsigned __int128>(units);
   // Eighteen digits at a time by one wide division, each of them by narrow ones.
   constexpr uint64_t kEighteen = 1'000'000'000'000'000'000;
   while (magnitude != 0) {

@@ -147,7 +147,8 @@ class ExportWriter {
   /// number's, reads it well after it was written.
   char* putNumber(char* at, int64_t n) {
     if (n != nextNumber_) {
-      numberSize_ = static_cast<size_t>(std::to_chars(numberText_, numberText_ + 24, n).ptr - numberText_);
+      numberSize_ =
+          static_cast<size_t>(std::to_chars(numberText_, numberText_ + 24, n).ptr - numberText_);
     }
     at = putField(at, {numberText_, numberSize_});
     char& last = numberText_[numberSize_ - 1];
@@ -200,7 +201,8 @@ class ExportWriter {
     at = r.odometerStartIsNumber ? putShortField(at, r.odometerStart())
                                  : putJsonString(at, r.odometerStart());
     at = put(at, ",\"odometer_end\":");
-    at = r.odometerEndIsNumber ? putShortField(at, r.odometerEnd()) : putJsonString(at, r.odometerEnd());
+    at = r.odometerEndIsNumber ? putShortField(at, r.odometerEnd())
+                               : putJsonString(at, r.odometerEnd());
     at = put(at, ",\"miles\":");
     at = r.miles().empty() ? put(at, "null") : putField(at, r.miles());
     return put(at, "}\n");

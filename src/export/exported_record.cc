@@ -1,6 +1,7 @@
-// One log record as the export writes it, and the checks that find what is wrong with it. The
-// shapes the entry itself writes (printable text, MM-DD-YYYY, eight digits, a point and one)
-// are read eight bytes at a time; any other bytes take the general way.
+// One log record as the export writes it, and the checks that find what is wrong with it. A
+// record just as the entry writes it (MM-DD-YYYY, eight digits, a point and one, the miles of
+// the readings) is read a quick way, sixteen and eight bytes at a time; any other takes the
+// general way.
 #include "export/exported_record.h"
 
 #if defined(__SSE2__)
@@ -104,8 +105,6 @@ size_t withoutTrailingBlanks(std::string_view text) {
   return n;
 }
 
-/// The exported text of a field at out, which has room for three bytes a
-/// byte of it; returns its end.
 /// The glyphs of a text that ends in none of blanks, control codes and 127, at out (room for
 /// three bytes a byte of it): code-page-437 characters 128 to 255 as UTF-8, control codes as
 /// blanks, when controls says it may have any. Returns the end.
@@ -120,6 +119,8 @@ char* putGlyphs(std::string_view text, bool controls, char* out) {
   return end;
 }
 
+/// The exported text of a field at out, which has room for three bytes a
+/// byte of it; returns its end.
 char* putText(std::string_view field, char* out) {
   if (printable(field)) return copyShort(out, field.data(), withoutTrailingBlanks(field));
   // Blanks, control codes and 127 at the end would all be trailing blanks: they go first.
@@ -264,20 +265,6 @@ Sixteen sixteenAt(const char* p) {
 }
 
 /// One bit for each byte of a comparison, the first byte's lowest.
-uint32_t bitsOf(Sixteen m);
-
-/// Whether a comparison holds in any of its bytes.
-bool anyOf(Sixteen m) {
-#if defined(__SSE2__)
-  return bitsOf(m) != 0;
-#else
-  uint64_t halves[2];
-  std::memcpy(halves, &m, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
-#endif
-}
-
-/// One bit for each byte of a comparison, the first byte's lowest.
 uint32_t bitsOf(Sixteen m) {
 #if defined(__SSE2__)
   return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(m)));
@@ -290,6 +277,17 @@ uint32_t bitsOf(Sixteen m) {
     return static_cast<uint32_t>((((h & kHighBits) >> 7) * 0x0102040810204080u) >> 56);
   };
   return eight(halves[0]) | eight(halves[1]) << 8;
+#endif
+}
+
+/// Whether a comparison holds in any of its bytes.
+bool anyOf(Sixteen m) {
+#if defined(__SSE2__)
+  return bitsOf(m) != 0;
+#else
+  uint64_t halves[2];
+  std::memcpy(halves, &m, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
 #endif
 }
 
@@ -323,8 +321,7 @@ DestinationScan scanDestination(const char* record, ExportedRecord::TextMarks& m
   const auto text = [&](Sixteen x) {
     return bitsOf(d.printable ? x != ' ' : ((x > 32) & (x != 127)) | (x < 0));
   };
-  const uint64_t texts =
-      text(v[0]) | uint64_t{text(v[1])} << 16 | uint64_t{text(v[2]) >> 14} << 32;
+  const uint64_t texts = text(v[0]) | uint64_t{text(v[1])} << 16 | uint64_t{text(v[2]) >> 14} << 32;
   d.length = texts == 0 ? 0 : static_cast<size_t>(64 - __builtin_clzll(texts));
   d.controls = false;
   if (!d.printable) {
@@ -369,8 +366,8 @@ bool entryShapes(const char* record) {
       {'9', '9', '-', '9', '9', '-', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9'},
       {'9', '9', '9', '9', '.', '9', '9', '9', '9', '9', '9', '9', '9', '9', '.', '9'}};
   const Sixteen first = sixteenAt(record + 34), second = sixteenAt(record + 48);
-  const Sixteen outside = (first < kLowest[0]) | (first > kHighest[0]) | (second < kLowest[1]) |
-                          (second > kHighest[1]);
+  const Sixteen outside =
+      (first < kLowest[0]) | (first > kHighest[0]) | (second < kLowest[1]) | (second > kHighest[1]);
   return !anyOf(outside);
 }
 
@@ -417,8 +414,7 @@ bool quickIsoDate(const char* field, char* iso) {
 /// value, and rounds to the same 32-bit value.
 float smallDecimalValue(uint32_t whole, int places) {
   static constexpr double kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-  static constexpr double kTenths[] = {1,    1e-1, 1e-2, 1e-3, 1e-4,
-                                       1e-5, 1e-6, 1e-7, 1e-8};
+  static constexpr double kTenths[] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
   const double product = static_cast<double>(whole) * kTenths[places];
   uint64_t bits;
   std::memcpy(&bits, &product, sizeof bits);
@@ -442,7 +438,7 @@ struct EntryMiles {
   int places = 0;      ///< the digits behind the point
   int characters = 0;  ///< of the number, the point included, the sign left out
   bool negative = false;
-  float value = 0.0f;   ///< the nearest 32-bit value, as the number reader gives it
+  float value = 0.0f;  ///< the nearest 32-bit value, as the number reader gives it
   /// The seven digits formatMiles writes for value, but for the digits themselves: those are
   /// the first digitsUsed of the eight digit bytes, up to the last that is not 0.
   MilesDigits digits;
@@ -538,7 +534,7 @@ bool entryMiles(const char* field, EntryMiles& m) {
 
 /// A reading of eight digits, a point and one, as the entry writes it, into reading.
 [[gnu::always_inline]] inline void entryReading(const char* field,
-                                               ExportedRecord::EntryReading& reading) {
+                                                ExportedRecord::EntryReading& reading) {
   const uint64_t w = eightBytes(field);
   const uint32_t whole = digitsValue(w) * 10 + static_cast<uint32_t>(field[9] - '0');
   reading.firstEight = w;
@@ -600,10 +596,10 @@ class ExportedRecordWriter {
     end(ExportedRecord::kMiles);
   }
 
-  /// A record just as the entry writes it, with nothing wrong: a calendar date, readings of eight digits, a point and one, and the
-  /// miles formatMiles writes for the distance between them. Its texts come
-  /// straight from its fields, with the checks the general way makes; false,
-  /// for the general way to take it, when the record is of any other kind.
+  /// A record just as the entry writes it, with nothing wrong: a calendar date, readings of eight
+  /// digits, a point and one, and the miles formatMiles writes for the distance between them. Its
+  /// texts come straight from its fields, with the checks the general way makes; false, for the
+  /// general way to take it, when the record is of any other kind.
   [[gnu::always_inline]] bool entryRecord(const char* record) {
     // The miles first, so that their value is worked out while the other fields are.
     const char* const miles = record + kMilesField.offset;
@@ -638,9 +634,11 @@ class ExportedRecordWriter {
     entryReading(endField, r_.lastEnd_);
     const ExportedRecord::EntryReading& end = r_.lastEnd_;
     slot(ExportedRecord::kStart, kStartSlot,
-         static_cast<size_t>(putQuickReading(startField, start, bytes + kStartSlot) - (bytes + kStartSlot)));
-    slot(ExportedRecord::kEnd, kEndSlot,
-         static_cast<size_t>(putQuickReading(endField, end, bytes + kEndSlot) - (bytes + kEndSlot)));
+         static_cast<size_t>(putQuickReading(startField, start, bytes + kStartSlot) -
+                             (bytes + kStartSlot)));
+    slot(
+        ExportedRecord::kEnd, kEndSlot,
+        static_cast<size_t>(putQuickReading(endField, end, bytes + kEndSlot) - (bytes + kEndSlot)));
     const float readings[2] = {start.value, end.value};
 
     // The field is what formatMiles writes for the distance when it holds the distance's own
@@ -814,7 +812,6 @@ ExportedRecord::Units ExportedRecord::textUnits(Text t) const {
   u.known = number && !text(t).empty() && decimalUnits(text(t), u.units);
   return u;
 }
-
 
 ExportedRecord exportRecord(std::string_view bytes) {
   char record[kRecordBytes + kCopySlack] = {};

@@ -144,12 +144,12 @@ TEST(ExportedRecord, RecordsAsTheEntryWritesThemReadAsAnyOther) {
     return std::string(text);
   };
   // Readings of every size the entry keeps, 32-bit values exact and not, ties among them.
-  const long starts[] = {0,         1,         9999,      10000,     167772,    1677721,  8388600,
-                         16777210,  20000000,  83886085,  99990000,  999999990 - 5000};
+  const long starts[] = {0,       1,        9999,     10000,    167772,   1677721,
+                         8388600, 16777210, 20000000, 83886085, 99990000, 999999990 - 5000};
   // The entry's own miles, and miles a digit, a blank or a sign away from them.
   const auto variants = [](const std::string& miles) {
-    std::vector<std::string> out = {miles,           miles + "0", miles + "1", miles + "5",
-                                    "-" + miles.substr(1), miles.substr(1)};
+    std::vector<std::string> out = {miles,       miles + "0",           miles + "1",
+                                    miles + "5", "-" + miles.substr(1), miles.substr(1)};
     for (size_t i = 1; i < miles.size(); ++i) {
       if (miles[i] >= '0' && miles[i] <= '8') {
         std::string up = miles;
@@ -160,8 +160,9 @@ TEST(ExportedRecord, RecordsAsTheEntryWritesThemReadAsAnyOther) {
     if (miles.size() > 2 && miles[1] == '.') out.push_back(" 0" + miles.substr(1));
     return out;
   };
-  const char* const places[] = {"Depot", "Acme, Inc.", "Bob's \"Diner\"", "Caf\x82 M\x81nchen",
-                                "Tab\there\x7f", "back\\slash", "=1+1"};
+  const char* const places[] = {
+      "Depot",       "Acme, Inc.", "Bob's \"Diner\"", "Caf\x82 M\x81nchen", "Tab\there\x7f",
+      "back\\slash", "=1+1"};
   int cases = 0;
   for (const long first : starts) {
     for (int trip = 0; trip < 60; ++trip) {
@@ -170,7 +171,8 @@ TEST(ExportedRecord, RecordsAsTheEntryWritesThemReadAsAnyOther) {
       const std::string miles = tripDistance(start, end).miles;
       for (const std::string& m : variants(miles)) {
         const std::string place = places[cases++ % std::size(places)];
-        const ExportedRecord quick = exportRecord(testing::logRecord(place, "03-15-2024", start, end, m));
+        const ExportedRecord quick =
+            exportRecord(testing::logRecord(place, "03-15-2024", start, end, m));
         const ExportedRecord general =
             exportRecord(testing::logRecord(place, "03-15-2O24", start, end, m));
         SCOPED_TRACE(start + " " + end + " [" + m + "] " + place);

@@ -53,7 +53,7 @@ class LogReader {
   int64_t length_ = 0;
   int64_t records_ = 0;
   int lastPresent_ = kRecordBytes;  ///< the bytes of the last record that are in the file
-  int64_t blockFirst_ = 1;  ///< the number of the first record in block_
+  int64_t blockFirst_ = 1;          ///< the number of the first record in block_
   int blockRecords_ = 0;
   int64_t next_ = 1;  ///< the number of the record next() gives next
   int error_ = 0;

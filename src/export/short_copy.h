@@ -40,7 +40,9 @@ inline char* copyText(char* out, std::string_view text) {
 inline bool sameText(std::string_view a, std::string_view b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
-  const auto differ = [&](size_t at, size_t size) { return std::memcmp(a.data() + at, b.data() + at, size) != 0; };
+  const auto differ = [&](size_t at, size_t size) {
+    return std::memcmp(a.data() + at, b.data() + at, size) != 0;
+  };
   if (n >= 8) {
     for (size_t i = 0; i + 8 <= n; i += 8) {
       if (differ(i, 8)) return false;

@@ -122,7 +122,8 @@ bool csvTextGetsApostrophe(std::string_view text, bool raw) {
 }
 
 char* putCsvTextField(char* out, std::string_view text, bool raw) {
-  if (csvTextGetsApostrophe(text, raw)) return putQuoted(out, "'", text, csvNeeds(text).doubledQuotes);
+  if (csvTextGetsApostrophe(text, raw))
+    return putQuoted(out, "'", text, csvNeeds(text).doubledQuotes);
   return putCsvField(out, text);
 }
 

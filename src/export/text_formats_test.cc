@@ -54,8 +54,8 @@ TEST(TextFormats, QuotesAndEscapesWhereverTheCharacterStands) {
     bool csvQuotes;
     const char* json;  // the character in a JSON string
   } cases[] = {
-      {',', true, ","},       {'"', true, "\\\""},       {'\r', true, "\\u000d"},
-      {'\n', true, "\\u000a"}, {'\\', false, "\\\\"},     {'\t', false, "\\u0009"},
+      {',', true, ","},           {'"', true, "\\\""},     {'\r', true, "\\u000d"},
+      {'\n', true, "\\u000a"},    {'\\', false, "\\\\"},   {'\t', false, "\\u0009"},
       {'\x01', false, "\\u0001"}, {'\x7f', false, "\x7f"}, {'\'', false, "'"},
   };
   for (const auto& c : cases) {
@@ -67,8 +67,8 @@ TEST(TextFormats, QuotesAndEscapesWhereverTheCharacterStands) {
         if (c.c == '"') doubled.insert(at, 1, '"');
         EXPECT_EQ(csvField(text), c.csvQuotes ? "\"" + doubled + "\"" : text)
             << int(c.c) << " at " << at << " of " << size;
-        EXPECT_EQ(jsonString(text), "\"" + std::string(at, 'x') + c.json +
-                                        std::string(size - at - 1, 'x') + "\"")
+        EXPECT_EQ(jsonString(text),
+                  "\"" + std::string(at, 'x') + c.json + std::string(size - at - 1, 'x') + "\"")
             << int(c.c) << " at " << at << " of " << size;
       }
       const std::string plain(size, 'x');
