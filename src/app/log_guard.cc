@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,12 +47,13 @@ std::string logNameOf(const char* entry) {
 }
 
 /// Whether one of the log names leads to the file, looking up only those that the folder's
-/// list of names holds; false, and listed false, when the list cannot be read.
+/// list of names holds; false, and listed false, when the list cannot be read to its end.
 bool listedLogLeadsTo(uint64_t device, uint64_t inode, bool& listed) {
   DIR* folder = ::opendir(".");
   listed = folder != nullptr;
   if (!listed) return false;
   bool found = false;
+  errno = 0;  // readdir's end and its failure both return nullptr; only errno tells them apart
   while (const struct dirent* entry = ::readdir(folder)) {
     // The log name itself is looked up, as the program opens it, whatever case the list has.
     const std::string name = logNameOf(entry->d_name);
@@ -59,7 +61,10 @@ bool listedLogLeadsTo(uint64_t device, uint64_t inode, bool& listed) {
       found = true;
       break;
     }
+    errno = 0;
   }
+  // A list cut short may have left a log out: every name is then looked at instead.
+  if (!found && errno != 0) listed = false;
   ::closedir(folder);
   return found;
 }
