@@ -46,6 +46,13 @@ std::string logNameOf(const char* entry) {
   return isLogName(name) ? name : std::string();
 }
 
+/// Whether the last part of a path may be a log name: any name that starts with "MILEAGE.", in
+/// whatever case, as a file system that does not tell case apart may take it for one.
+bool mayBeLogName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return ::strncasecmp(slash != nullptr ? slash + 1 : path, "MILEAGE.", 8) == 0;
+}
+
 /// Whether one of the log names leads to the file, looking up only those that the folder's
 /// list of names holds; false, and listed false, when the list cannot be read to its end.
 bool listedLogLeadsTo(uint64_t device, uint64_t inode, bool& listed) {
@@ -71,8 +78,9 @@ bool listedLogLeadsTo(uint64_t device, uint64_t inode, bool& listed) {
 
 }  // namespace
 
-bool leadsToLog(uint64_t device, uint64_t inode) {
+bool leadsToLog(uint64_t device, uint64_t inode, const char* onlyLink) {
   if (isLogInHand({device, inode})) return true;
+  if (onlyLink != nullptr && !mayBeLogName(onlyLink)) return false;
   // A folder holds few names, and fewer logs: the logs it lists are looked at, one look each,
   // instead of every name a log can have.
   bool listed = false;

@@ -44,7 +44,7 @@ TEST_F(LogGuardTest, FilesOfTheLogNamesInTheCurrentFolderAreLogs) {
   for (const NameCase& c : cases) testing::writeFile(c.name, c.name);
   for (const NameCase& c : cases) {
     const FileId id = idOf(c.name);
-    EXPECT_EQ(leadsToLog(id.device, id.inode), c.log) << c.name;
+    EXPECT_EQ(leadsToLog(id.device, id.inode, nullptr), c.log) << c.name;
   }
 }
 
@@ -52,15 +52,15 @@ TEST_F(LogGuardTest, LogReachedThroughALinkOrByALinkNameIsALog) {
   testing::writeFile("report.prn", "");
   testing::writeFile("other.prn", "");
   const FileId report = idOf("report.prn");
-  EXPECT_FALSE(leadsToLog(report.device, report.inode));
+  EXPECT_FALSE(leadsToLog(report.device, report.inode, nullptr));
   // A log name that is a link to the file makes it a log.
   fs::create_symlink("report.prn", "MILEAGE.005");
-  EXPECT_TRUE(leadsToLog(report.device, report.inode));
+  EXPECT_TRUE(leadsToLog(report.device, report.inode, nullptr));
   // So does a hard link.
   const FileId other = idOf("other.prn");
-  EXPECT_FALSE(leadsToLog(other.device, other.inode));
+  EXPECT_FALSE(leadsToLog(other.device, other.inode, nullptr));
   fs::create_hard_link("other.prn", "MILEAGE.S07");
-  EXPECT_TRUE(leadsToLog(other.device, other.inode));
+  EXPECT_TRUE(leadsToLog(other.device, other.inode, nullptr));
 }
 
 // The folder's names are looked through, however many there are.
@@ -69,7 +69,7 @@ TEST_F(LogGuardTest, LogAmongManyNamesIsALog) {
   testing::writeFile("MILEAGE.S99", "");
   for (const char* name : {"trip-0.csv", "trip-2999.csv", "MILEAGE.S99"}) {
     const FileId id = idOf(name);
-    EXPECT_EQ(leadsToLog(id.device, id.inode), name[0] == 'M') << name;
+    EXPECT_EQ(leadsToLog(id.device, id.inode, nullptr), name[0] == 'M') << name;
   }
 }
 
@@ -79,16 +79,36 @@ TEST_F(LogGuardTest, TheLogInHandIsALogByAnyName) {
   testing::writeFile("other.prn", "");
   const FileId review = idOf("MILEAGE.13");
   const FileId other = idOf("other.prn");
-  EXPECT_FALSE(leadsToLog(review.device, review.inode));
+  EXPECT_FALSE(leadsToLog(review.device, review.inode, nullptr));
   ASSERT_TRUE(takeLogFile("MILEAGE.13"));
-  EXPECT_TRUE(leadsToLog(review.device, review.inode));
-  EXPECT_FALSE(leadsToLog(other.device, other.inode));
+  EXPECT_TRUE(leadsToLog(review.device, review.inode, nullptr));
+  EXPECT_FALSE(leadsToLog(other.device, other.inode, nullptr));
   // The log names still count beside it.
   testing::writeFile("MILEAGE.TRK", "");
   const FileId log = idOf("MILEAGE.TRK");
-  EXPECT_TRUE(leadsToLog(log.device, log.inode));
+  EXPECT_TRUE(leadsToLog(log.device, log.inode, nullptr));
   releaseLogFile();
-  EXPECT_FALSE(leadsToLog(review.device, review.inode));
+  EXPECT_FALSE(leadsToLog(review.device, review.inode, nullptr));
+}
+
+// A name that is the file's one link settles it, unless it may be a log name or the file is
+// the log in hand.
+TEST_F(LogGuardTest, FileWhoseOnlyLinkIsNoLogNameIsNoLogUnlessItIsTheLogInHand) {
+  testing::writeFile("MILEAGE.TRK", "");
+  testing::writeFile("other.prn", "");
+  fs::create_directory("sub");
+  const FileId log = idOf("MILEAGE.TRK");
+  const FileId other = idOf("other.prn");
+  // Names that may be log names, by whatever path and in whatever case, are looked into.
+  for (const char* name : {"MILEAGE.TRK", "./MILEAGE.TRK", "sub/../MILEAGE.TRK", "mileage.trk"}) {
+    EXPECT_TRUE(leadsToLog(log.device, log.inode, name)) << name;
+  }
+  EXPECT_FALSE(leadsToLog(other.device, other.inode, "other.prn"));
+  // The log in hand is a log under a name of its own.
+  fs::rename("MILEAGE.TRK", "review.prn");
+  ASSERT_TRUE(takeLogFile("review.prn"));
+  EXPECT_TRUE(leadsToLog(log.device, log.inode, "review.prn"));
+  releaseLogFile();
 }
 
 }  // namespace

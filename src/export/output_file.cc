@@ -35,7 +35,7 @@ enum class LogMatch { None, OfFolder, Read };
 /// files reads names (Read, with its name in readName), by any name or link.
 LogMatch logMatch(const struct stat& st, const std::vector<std::string>& reads,
                   std::string& readName) {
-  if (leadsToLog(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino))) {
+  if (leadsToLog(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), nullptr)) {
     return LogMatch::OfFolder;
   }
   for (const std::string& name : reads) {

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -79,10 +80,47 @@ struct ProgramPrinter {
 };
 ProgramPrinter program;
 
-/// True when the file st describes is one of the logs.
-bool isLog(const struct stat& st) {
+/// True when the file of this device and inode is one of the logs; onlyLink as LogGuard has it.
+bool isLog(dev_t device, ino_t inode, const char* onlyLink) {
   return program.logGuard != nullptr &&
-         program.logGuard(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+         program.logGuard(static_cast<uint64_t>(device), static_cast<uint64_t>(inode), onlyLink);
+}
+
+/// What a look at the printer's name found, without following a symbolic link at its end.
+struct NamedFile {
+  bool exists = false;  ///< it leads to a file, whose device and inode these are
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool nothingThere = false;  ///< no entry has the name, not even a symbolic link
+  /// The name is the file's one and only link: a regular file, not a symbolic link, no mount
+  /// on it (as far as the kernel tells), one link.
+  bool onlyLink = false;
+};
+
+NamedFile lookAt(const char* name) {
+  NamedFile f;
+  struct statx x {};
+  if (::statx(AT_FDCWD, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_NLINK, &x) != 0) {
+    if (errno != ENOSYS) {
+      f.nothingThere = errno == ENOENT;
+      return f;
+    }
+    x.stx_mode = S_IFLNK;  // a kernel without statx: looked at as stat sees it
+  }
+  if (S_ISLNK(x.stx_mode)) {
+    struct stat st {};
+    f.exists = ::stat(name, &st) == 0;
+    f.device = st.st_dev;
+    f.inode = st.st_ino;
+    return f;
+  }
+  f.exists = true;
+  f.device = makedev(x.stx_dev_major, x.stx_dev_minor);
+  f.inode = x.stx_ino;
+  f.onlyLink = S_ISREG(x.stx_mode) && (x.stx_mask & STATX_NLINK) != 0 && x.stx_nlink == 1 &&
+               (x.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+               (x.stx_attributes & STATX_ATTR_MOUNT_ROOT) == 0;
+  return f;
 }
 
 /// How much of a report goes to a pipe or a device in one write: as much as a pipe holds.
@@ -212,20 +250,23 @@ bool SystemPrinter::openFile() {
   // A report never goes into a log, whatever name, link or path leads there: a name that
   // leads to one is not even opened, so that the log is neither written nor touched. Like
   // a printer that never takes a byte, it costs the report one failure.
-  struct stat named {};
-  const bool exists = ::stat(where_.c_str(), &named) == 0;
-  if (exists && isLog(named)) {
+  const NamedFile named = lookAt(where_.c_str());
+  if (named.exists && isLog(named.device, named.inode, named.onlyLink ? where_.c_str() : nullptr)) {
     abandon();
     return false;
   }
-  if (!openForAppending()) return false;
+  bool made = false;
+  if (!openForAppending(named.nothingThere, made)) return false;
   // The file opened is looked at again before a byte goes when it is not the one looked at:
-  // the name may have come to lead to a log since.
+  // the name may have come to lead to a log since. A file made afresh under the name has
+  // that name for its one link.
   struct stat opened {};
   const bool known = ::fstat(fd_, &opened) == 0;
   const bool lookedAt =
-      exists && known && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-  if (known && !lookedAt && isLog(opened)) {
+      named.exists && known && opened.st_dev == named.device && opened.st_ino == named.inode;
+  const bool onlyLink = made && known && opened.st_nlink == 1;
+  if (known && !lookedAt &&
+      isLog(opened.st_dev, opened.st_ino, onlyLink ? where_.c_str() : nullptr)) {
     ::close(fd_);
     fd_ = -1;
     abandon();
@@ -235,16 +276,26 @@ bool SystemPrinter::openFile() {
   return true;
 }
 
-bool SystemPrinter::openForAppending() {
+bool SystemPrinter::openForAppending(bool nothingThere, bool& made) {
   // A device is never created: a printer that is not plugged in must fail,
   // not leave a plain file where its device node belongs. The open never
   // waits: a FIFO that nobody reads fails it at once (ENXIO). Nothing is
   // ever cut short: the file is only appended to.
   int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-  if (where_.rfind("/dev/", 0) != 0) flags |= O_CREAT;
+  const bool mayMake = where_.rfind("/dev/", 0) != 0;
+  if (mayMake) flags |= O_CREAT;
+  // Where nothing had the name, the file is made under that very name, not through a link
+  // that may have come there since; if anything has come there, it is opened as it is.
+  const bool fresh = mayMake && nothingThere;
   do {
-    fd_ = ::open(where_.c_str(), flags, 0666);
+    fd_ = ::open(where_.c_str(), fresh ? flags | O_EXCL | O_NOFOLLOW : flags, 0666);
   } while (fd_ < 0 && errno == EINTR && !pendingStop());
+  made = fresh && fd_ >= 0;
+  if (fresh && fd_ < 0 && (errno == EEXIST || errno == ELOOP)) {
+    do {
+      fd_ = ::open(where_.c_str(), flags, 0666);
+    } while (fd_ < 0 && errno == EINTR && !pendingStop());
+  }
   if (fd_ >= 0) return true;
   struct stat st {};
   const bool nobodyReads =

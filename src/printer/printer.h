@@ -82,8 +82,9 @@ class SystemPrinter : public Printer {
   bool openCommand();
   bool openFile();
   /// Opens the destination to append to, never waiting; false when it cannot be, and the
-  /// report given up for a FIFO that nobody reads or a stop.
-  bool openForAppending();
+  /// report given up for a FIFO that nobody reads or a stop. nothingThere: no name of it was
+  /// found a moment ago, so that it is first made afresh, and made sets made when it was.
+  bool openForAppending(bool nothingThere, bool& made);
   /// Reads the destination of the report under way, once it starts.
   void startReport();
   /// One step of a send: a write, or what its failure calls for; false once the report has
@@ -111,8 +112,10 @@ class SystemPrinter : public Printer {
   struct sigaction pipeAction_ {};  ///< SIGPIPE's action before the printer was opened
 };
 
-/// Says whether the file of this device and inode number is one of the logs.
-using LogGuard = bool (*)(uint64_t device, uint64_t inode);
+/// Says whether the file of this device and inode number is one of the logs. onlyLink is the
+/// name the printer was given when that name is known to be the file's one and only link (no
+/// symbolic link or mount in the way, a link count of one), and nullptr otherwise.
+using LogGuard = bool (*)(uint64_t device, uint64_t inode, const char* onlyLink);
 /// The check the real printer makes of a device or file before it writes there: a
 /// destination that leads to a log, by whatever name or link, is refused as a printer failure
 /// and the rest of that report is not sent, so that a report can never be written into a log.

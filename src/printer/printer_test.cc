@@ -483,12 +483,15 @@ struct GuardedLog {
 };
 GuardedLog guarded;
 
-bool isGuardedLog(uint64_t device, uint64_t inode) {
+/// Takes a name the printer says is the file's only link at its word, as the program's guard
+/// does, so that a name said to be one wrongly lets the report into the log.
+bool isGuardedLog(uint64_t device, uint64_t inode, const char* onlyLink) {
   if (++guarded.looks == 1 && !guarded.swapped.empty()) {
     const fs::path link = guarded.swapped.string() + ".new";
     fs::create_hard_link(guarded.log, link);
     fs::rename(link, guarded.swapped);
   }
+  if (onlyLink != nullptr && fs::path(onlyLink).filename() != "MILEAGE.TRK") return false;
   return device == guarded.device && inode == guarded.inode;
 }
 
@@ -569,6 +572,73 @@ TEST_F(PrinterTest, DestinationThatLeadsToALogIsOneFailureAndNothingGoesIntoIt) 
   EXPECT_EQ(contents(other), "next\r\n");
   EXPECT_EQ(contents(log), kept);
   EXPECT_EQ(con.bells(), 0);
+}
+
+/// The names the printer has told the guard were a file's only link, one a look ("-" for a
+/// look without one).
+std::vector<std::string> onlyLinksTold;
+bool recordOnlyLink(uint64_t, uint64_t, const char* onlyLink) {
+  onlyLinksTold.push_back(onlyLink != nullptr ? onlyLink : "-");
+  return false;
+}
+
+// The guard may skip its search of the folder only for a name that is its file's one link.
+TEST_F(PrinterTest, GuardIsToldANameIsTheOnlyLinkOnlyOfAPlainFileOfOneLink) {
+  const fs::path plain = dir / "plain.prn";
+  const fs::path hard = dir / "hard.prn";
+  const fs::path soft = dir / "soft.prn";
+  const fs::path dangling = dir / "dangling.prn";
+  const fs::path fresh = dir / "fresh.prn";
+  { std::ofstream(plain) << ""; }
+  { std::ofstream(dir / "linked.prn") << ""; }
+  { std::ofstream(dir / "target.prn") << ""; }
+  fs::create_hard_link(dir / "linked.prn", hard);
+  fs::create_symlink(dir / "target.prn", soft);
+  fs::create_symlink(dir / "made.prn", dangling);
+  const struct {
+    fs::path destination;
+    std::vector<std::string> told;
+  } cases[] = {
+      {plain, {plain.string()}}, {hard, {"-"}}, {soft, {"-"}},
+      {dangling, {"-"}},          // made through the link, at a name of its own
+      {fresh, {fresh.string()}},  // made afresh under its name
+  };
+  setPrinterLogGuard(recordOnlyLink);
+  for (const auto& c : cases) {
+    onlyLinksTold.clear();
+    setenv("TREKWISE_PRINTER", c.destination.c_str(), 1);
+    printLine("line");
+    finishPrinting();
+    EXPECT_EQ(onlyLinksTold, c.told) << c.destination;
+    EXPECT_EQ(contents(c.destination), "line\r\n") << c.destination;
+  }
+  EXPECT_EQ(con.bells(), 0);
+}
+
+// A log mounted over another name is still the log, though that name has one link.
+TEST_F(PrinterTest, LogMountedOverTheDestinationIsOneFailureAndNothingGoesIntoIt) {
+  const fs::path log = dir / "MILEAGE.TRK";
+  const fs::path bound = dir / "bound.prn";
+  { std::ofstream(log, std::ios::binary) << "kept"; }
+  { std::ofstream(bound, std::ios::binary) << ""; }
+  const std::string mount =
+      "mount --bind '" + log.string() + "' '" + bound.string() + "' 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no bind mount can be made here";
+  struct stat st {};
+  ASSERT_EQ(stat(log.c_str(), &st), 0);
+  guarded = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), log, {}, 0};
+  setPrinterLogGuard(isGuardedLog);
+  setenv("TREKWISE_PRINTER", bound.c_str(), 1);
+  MemoryConsole fresh;
+  useConsole(&fresh);
+  printLine("line");
+  finishPrinting();
+  useConsole(&con);
+  const std::string unmount = "umount '" + bound.string() + "'";
+  EXPECT_EQ(std::system(unmount.c_str()), 0);
+  EXPECT_EQ(fresh.messages(),
+            std::vector<std::string>{" Printer Error,  Check printer and setting!   "});
+  EXPECT_EQ(contents(log), "kept");
 }
 
 TEST_F(PrinterTest, CommandRunsInASessionOfItsOwnWithoutAControllingTerminal) {
