@@ -249,7 +249,9 @@ int main() {
   measureKey(
       t, odometerRest.substr(odometerRest.size() - 1), [&] { return t.cell(4, 69).ch == U'_'; },
       ends);
+  const size_t togetherFrom = t.output().size();
   upTo("00012400", [&] { return t.cell(4, 78).ch == U'_'; });
+  const std::string together = t.output().substr(togetherFrom);
   measureKey(
       t, "0", [&] { return t.text(25, 32, 16) == "Continue Entry? "; }, ends);
   // The key of the next record: the question goes and the next row's destination begins.
@@ -293,6 +295,8 @@ int main() {
     std::printf("  %-40s %3.0f bytes: \"%s\"\n", endNames[i], ends.bytes[i],
                 escaped(ends.sent[i]).c_str());
   }
+  std::printf("  %-40s %3zu bytes: \"%s\"\n", "odometer 2's first 8 keys sent together",
+              together.size(), escaped(together).c_str());
   std::printf("  %-40s %3.0f bytes: \"%s\"\n", "odometer 2 keyed singly, its last digit",
               oneByOne.bytes.back(), escaped(oneByOne.sent.back()).c_str());
   std::printf("  %-36s %6s   %-14s %6s   %6s\n", "figure", "ours", "limit or peer", "", "ratio");

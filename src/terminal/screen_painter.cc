@@ -335,55 +335,90 @@ int ScreenPainter::erasableRun(const CellGrid& cells, int row, int col, int end,
   return n;  // the cursor stays where the erase began
 }
 
+size_t ScreenPainter::bytesTo(const FrameEnd& end) const {
+  if (end.row < 0) return 0;
+  return moveWords(end.row, end.col).size() + (end.penKnown ? penWords(end.pen).size() : 0);
+}
+
 template <typename DrawRun>
 void ScreenPainter::drawInShortestOrder(const std::vector<Run>& runs, const DrawRun& drawRun,
-                                        std::pair<int, int> shownAt, std::string& out) {
+                                        const FrameEnd& end, std::string& out) {
   if (runs.size() < 2 || runs.size() > kOrderedRuns) {
     for (const Run& run : runs) drawRun(run, out);
     return;
   }
-  // Row by row, or each time the run nearest in moves and pen changes, whichever is shorter.
-  // The same cells are drawn either way; only where the pen and the cursor end up differs.
+  // Row by row; each time the run nearest in moves and pen changes; and row by row with the
+  // run that ends nearest before where the program writes next drawn last, so that the frame
+  // ends there in the pen of what stands before it: whichever is shortest with the way to end.
+  // The same cells are drawn each way; only where the pen and the cursor end up differs.
   const auto where = [&] { return std::make_tuple(pen_, penKnown_, resetSent_, row_, col_); };
   const auto goBack = [&](const auto& to) {
     std::tie(pen_, penKnown_, resetSent_, row_, col_) = to;
   };
-  const auto withCursor = [&](const std::string& drawn) {
-    return drawn.size() +
-           (shownAt.first >= 0 ? moveWords(shownAt.first, shownAt.second).size() : 0);
-  };
   const auto start = where();
   const CellGrid shownAtStart = shownCell_;
-  std::string rowByRow;
-  for (const Run& run : runs) drawRun(run, rowByRow);
-  const auto afterRowByRow = where();
-  const size_t rowByRowBytes = withCursor(rowByRow);
-  goBack(start);
-  shownCell_ = shownAtStart;
-  std::string nearest;
+  CellGrid shownAfter{};  // what the terminal shows after the frame, whatever the order
+  std::string best;
+  auto bestEnd = start;
+  size_t bestBytes = std::string::npos;
+  const auto tryOrder = [&](const std::vector<size_t>& order) {
+    std::string drawn;
+    for (const size_t i : order) drawRun(runs[i], drawn);
+    shownAfter = shownCell_;
+    const size_t bytes = drawn.size() + bytesTo(end);
+    if (bytes < bestBytes) {
+      bestBytes = bytes;
+      best = std::move(drawn);
+      bestEnd = where();
+    }
+    goBack(start);
+    shownCell_ = shownAtStart;
+  };
+  std::vector<size_t> order(runs.size());
+  for (size_t i = 0; i < runs.size(); ++i) order[i] = i;
+  tryOrder(order);
+  // Nearest first: chosen as it goes, from where each run before it leaves the terminal.
+  std::vector<size_t> nearest;
   std::vector<bool> drawn(runs.size(), false);
+  std::string scratch;
   for (size_t left = runs.size(); left > 0; --left) {
     size_t next = 0;
-    size_t best = std::string::npos;
+    size_t least = std::string::npos;
     for (size_t i = 0; i < runs.size(); ++i) {
       const Pen pen = runs[i].blanksOnly ? blankPen(runs[i].pen, nullptr, false) : runs[i].pen;
       const size_t cost = drawn[i]
                               ? std::string::npos
                               : moveWords(runs[i].row, runs[i].col).size() + penWords(pen).size();
-      if (cost < best) {
-        best = cost;
+      if (cost < least) {
+        least = cost;
         next = i;
       }
     }
     drawn[next] = true;
-    drawRun(runs[next], nearest);
+    nearest.push_back(next);
+    drawRun(runs[next], scratch);
   }
-  if (rowByRowBytes <= withCursor(nearest)) {
-    goBack(afterRowByRow);
-    out += rowByRow;
-  } else {
-    out += nearest;
+  goBack(start);
+  shownCell_ = shownAtStart;
+  if (nearest != order) tryOrder(nearest);
+  if (end.penKnown) {
+    // The run of characters that ends nearest before the cursor on its row.
+    auto last = order.end();
+    for (auto i = order.begin(); i != order.end(); ++i) {
+      const Run& run = runs[*i];
+      if (run.row == end.row && run.end <= end.col && !run.blanksOnly &&
+          (last == order.end() || run.end > runs[*last].end)) {
+        last = i;
+      }
+    }
+    if (last != order.end() && last + 1 != order.end()) {
+      std::rotate(last, last + 1, order.end());
+      tryOrder(order);
+    }
   }
+  goBack(bestEnd);
+  shownCell_ = shownAfter;
+  out += best;
 }
 
 void ScreenPainter::put(int row, int col, const Cell& cell, const Pen* hint, std::string& out) {
@@ -400,7 +435,7 @@ void ScreenPainter::put(int row, int col, const Cell& cell, const Pen* hint, std
 }
 
 void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, bool cursorVisible,
-                          std::string& out) {
+                          std::string& out, const Cell* typing) {
   if (!cursorVisible && cursorShown_ != 0) {
     out += words_.hideCursor;  // hidden before drawing, so that it never flickers over the cells
     cursorShown_ = 0;
@@ -507,8 +542,19 @@ void ScreenPainter::paint(const CellGrid& cells, int cursorRow, int cursorCol, b
       put(run.row, c, cells[run.row][c], hint, to);
     }
   };
-  drawInShortestOrder(runs, drawRun, {underRow_, underCol_}, out);
+  FrameEnd end;
+  if (cursorVisible) {
+    end = {underRow_, underCol_, false, {}};
+  } else if (typing != nullptr && cursorCol <= kScreenCols) {
+    uint8_t glyph = 0;
+    end = {cursorRow - 1, cursorCol - 1, true, penOf(*typing, glyph)};
+  }
+  drawInShortestOrder(runs, drawRun, end, out);
   drawnCell_ = cells;
+  if (end.penKnown) {
+    move(end.row, end.col, out);
+    setPen(end.pen, out);
+  }
   if (cursorVisible) {
     move(cursorRow - 1, std::min(cursorCol, kScreenCols) - 1, out);
     if (cursorShown_ != 1) out += words_.showCursor;  // shown once in place

@@ -54,9 +54,13 @@ class ScreenPainter {
   ScreenPainter(TerminalWords words, Palette palette, std::array<std::string, 256> glyphs);
 
   /// Appends to out what brings the terminal to cells, with the cursor at row and col (from 1;
-  /// col 81 stands for 80) shown or hidden.
+  /// col 81 stands for 80) shown or hidden. typing, where given, is a cell in the colours the
+  /// program writes in next, for a frame of several keys that came together: a hidden cursor's
+  /// frame then ends with the terminal's cursor at the program's, in those colours, as the
+  /// frame of a key typed alone leaves it ready for the next, so that the key after a paste
+  /// costs no more than a key typed alone.
   void paint(const CellGrid& cells, int cursorRow, int cursorCol, bool cursorVisible,
-             std::string& out);
+             std::string& out, const Cell* typing = nullptr);
   /// Appends a one-line notice on a blank screen in the terminal's own colours, the cursor
   /// hidden; the next paint draws every cell.
   void paintNotice(const std::string& text, std::string& out);
@@ -130,12 +134,20 @@ class ScreenPainter {
   int erasableRun(const CellGrid& cells, int row, int col, int end, const Pen* hint,
                   const NeedsPut& needsPut, std::string& out);
 
+  /// Where the terminal's cursor goes after a frame, row and column from 0 (-1 for nowhere in
+  /// particular), and the pen it is left in, where penKnown.
+  struct FrameEnd {
+    int row = -1, col = -1;
+    bool penKnown = false;
+    Pen pen;
+  };
+  /// What it takes to go from the pen and cursor the terminal has to end.
+  size_t bytesTo(const FrameEnd& end) const;
   /// Draws the runs (each with drawRun) in the order that sends the fewest bytes, where they
-  /// are few, counting the way to shownAt (row and column) where the cursor is shown there
-  /// after; row by row otherwise.
+  /// are few, counting the way to end; row by row otherwise.
   template <typename DrawRun>
   void drawInShortestOrder(const std::vector<Run>& runs, const DrawRun& drawRun,
-                           std::pair<int, int> shownAt, std::string& out);
+                           const FrameEnd& end, std::string& out);
 
   TerminalWords words_;
   Palette palette_;

@@ -337,6 +337,40 @@ TEST(ScreenPainter, AFewChangesAreDrawnNearestFirstAndTheCellsOfOnePenTogether) 
   EXPECT_EQ(out.size(), 5u + 5 + 5 + 6 + 5 + 5 + 1 + 7 + 1);
 }
 
+// Keys that came together cost one frame; it leaves the terminal where the program writes next,
+// in its colours, so that the key after them costs what a key typed alone does.
+TEST(ScreenPainter, AFrameOfKeysThatCameTogetherEndsWhereTheNextKeyIsWrittenInItsPen) {
+  const Cell letter{'x', 15, 3, false};  // bright white (97) on cyan (46)
+  const Cell glyph{'_', 14, 3, true};    // blinking yellow (5;93) on cyan
+  for (const bool together : {false, true}) {
+    SCOPED_TRACE(together ? "keys together" : "no hint");
+    ScreenPainter painter(xtermWords(), Palette::k16, asciiGlyphs());
+    CellGrid grid = blankGrid(7, 0);
+    std::string out;
+    painter.paint(grid, 1, 1, false, out);
+    grid[3][10] = Cell{'A', 15, 3, false};
+    grid[3][11] = glyph;
+    out.clear();
+    painter.paint(grid, 4, 12, false, out);
+    EXPECT_EQ(out, "\x1b[4;11H\x1b[97;46mA\x1b[5;93m_");
+    // Three keys at once: the glyph moves three columns on, where the program's cursor is.
+    for (int c = 11; c < 14; ++c)
+      grid[3][c] = Cell{static_cast<uint8_t>('B' + c - 11), 15, 3, false};
+    grid[3][14] = glyph;
+    out.clear();
+    painter.paint(grid, 4, 15, false, out, together ? &letter : nullptr);
+    // Together: the glyph first, in the pen already set, then back for the letters, which end
+    // on the glyph's cell in their pen. Without the hint: the letters, then the glyph.
+    EXPECT_EQ(out, together ? "\x1b[2C_\b\b\b\b\x1b[25;97mBCD" : "\b\x1b[25;97mBCD\x1b[5;93m_");
+    // The next key, alone.
+    grid[3][14] = Cell{'E', 15, 3, false};
+    grid[3][15] = glyph;
+    out.clear();
+    painter.paint(grid, 4, 16, false, out);
+    EXPECT_EQ(out, together ? "E\x1b[5;93m_" : "_\b\b\x1b[25;97mE");
+  }
+}
+
 TEST(ScreenPainter, ABlankIsErasedInThePenSetWhereItsBackgroundIsThatButNeverInBlink) {
   ScreenPainter painter(xtermWords(), Palette::k16, asciiGlyphs());
   CellGrid grid = blankGrid(7, 0);

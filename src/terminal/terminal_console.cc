@@ -376,6 +376,7 @@ class TerminalScreen final : public TerminalConsole {
   int rows_ = 24;
   int cols_ = 80;
   bool dirty_ = true;
+  int keysSinceDraw_ = 0;  ///< keys the program has taken since the screen was last drawn
   bool tooSmall_ = false;
   bool noticeShown_ = false;
   bool gone_ = false;
@@ -550,7 +551,13 @@ void TerminalScreen::draw() {
     return;
   }
   if (!dirty_) return;
-  painter_.paint(cells_, cursorRow(), cursorCol(), cursorVisible(), output_);
+  // After keys that came together, the frame leaves the terminal where the program writes
+  // next, in the colours it writes in, as a character would have them.
+  const Cell typing{'A', static_cast<uint8_t>(foreground() & 15),
+                    static_cast<uint8_t>(background() & 7), (foreground() & 16) != 0};
+  painter_.paint(cells_, cursorRow(), cursorCol(), cursorVisible(), output_,
+                 keysSinceDraw_ > 1 ? &typing : nullptr);
+  keysSinceDraw_ = 0;
   dirty_ = false;
   flushOutput(flushDeadline());
 }
@@ -664,7 +671,10 @@ std::optional<std::string> TerminalScreen::keyFromInput() {
     input_.erase(0, k.used);
     // While the size notice shows, a key cannot be seen to do anything: it is refused.
     if (k.ringBell || (k.kind == TerminalKey::kKey && tooSmall_)) ring();
-    if (k.kind == TerminalKey::kKey && !tooSmall_) return k.key;
+    if (k.kind == TerminalKey::kKey && !tooSmall_) {
+      ++keysSinceDraw_;
+      return k.key;
+    }
   }
   return std::nullopt;
 }
