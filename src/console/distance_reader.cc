@@ -14,8 +14,6 @@
 namespace trek {
 namespace {
 
-constexpr float kSmallestNormal = std::numeric_limits<float>::min();
-
 bool isPassedOver(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -53,11 +51,6 @@ bool suffixAllows(Suffix suffix, bool negative, std::uint64_t magnitude) {
       return magnitude <= (negative ? 2147483648u : 2147483647u);
   }
   return false;
-}
-
-float finish(float v, bool negative) {
-  if (!(std::fabs(v) >= kSmallestNormal)) return 0.0f;
-  return negative ? -v : v;
 }
 
 /// The nearest 32-bit value to a decimal or hexadecimal number in the C library's own form;
@@ -137,7 +130,7 @@ bool hexValue(const std::string& hex, Suffix suffix, float& value) {
   if (hex.size() > 32) return false;  // 2^128 and more: beyond the 32-bit range
   const float v = readFloat(("0x" + hex).c_str());
   if (errno == ERANGE) return false;
-  value = finish(v, false);
+  value = normalOrZero(v, false);
   return true;
 }
 
@@ -151,48 +144,10 @@ bool readBasedWhole(Cursor& cur, float& value) {
   return hexValue(hex, suffixAt(cur), value);
 }
 
-/// The powers of ten that are exact 32-bit values.
-constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-
 /// Significant digits kept for the rounding; a tie between two 32-bit values
 /// never needs more than 113, and digits beyond these only count as nonzero
 /// or zero.
 constexpr int kKeptDigits = 160;
-
-/// The form nearly every distance has, as a save leaves it: blanks, an optional minus, at most
-/// eight significant digits with at most one point among them, blanks. Read at once (the same
-/// single rounding as below); false for any other text, which the full reader takes.
-bool readPlainDecimal(const std::string& text, float& value) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p != end && *p == ' ') ++p;
-  const bool negative = p != end && *p == '-';
-  if (negative) ++p;
-  std::uint32_t d = 0;
-  int significant = 0;
-  int decimals = -1;  // digits after the point; -1 before one
-  bool sawDigit = false;
-  for (; p != end; ++p) {
-    const char c = *p;
-    if (isDigit(c)) {
-      sawDigit = true;
-      if (decimals >= 0) ++decimals;
-      if (d == 0 && c == '0') continue;
-      if (++significant > 8) return false;
-      d = d * 10 + static_cast<std::uint32_t>(c - '0');
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      break;
-    }
-  }
-  while (p != end && *p == ' ') ++p;
-  if (p != end || !sawDigit || decimals > 10 || d > (1u << 24)) return false;
-  const float whole = static_cast<float>(d);
-  value = finish(decimals > 0 ? whole / kExactPowersOfTen[decimals] : whole, negative);
-  return true;
-}
 
 /// Reads a "+" or "-" at the cursor, if there is one: whether the number is negative.
 bool readSign(Cursor& cur) {
@@ -300,7 +255,7 @@ bool nearestValue(const Mantissa& m, bool negative, float& value) {
   if (magnitude < -46) return true;  // far below the smallest 32-bit value
   float v;
   if (fewDigitsValue(m, v)) {
-    value = finish(v, negative);
+    value = normalOrZero(v, negative);
     return true;
   }
   char buf[kKeptDigits + 32];
@@ -311,16 +266,12 @@ bool nearestValue(const Mantissa& m, bool negative, float& value) {
   *end = '\0';
   v = readFloat(buf);
   if (errno == ERANGE) return magnitude <= 0;
-  value = finish(v, negative);
+  value = normalOrZero(v, negative);
   return true;
 }
 
-/// The number reader; exponentForm says whether the number has an exponent (a letter E or D
-/// after its digits).
-bool readNumberForm(const std::string& text, float& value, bool& exponentForm) {
-  value = 0.0f;
-  exponentForm = false;
-  if (readPlainDecimal(text, value)) return true;
+/// The number reader for every form but the plain decimal.
+bool readOtherForm(const std::string& text, float& value, bool& exponentForm) {
   Cursor cur{text.data(), text.data() + text.size()};
   if (cur.peek() == '&') return readBasedWhole(cur, value);
   const bool negative = readSign(cur);
@@ -343,19 +294,21 @@ bool readNumberForm(const std::string& text, float& value, bool& exponentForm) {
 
 }  // namespace
 
+bool readNumberForm(const std::string& text, float& value, bool& exponentForm) {
+  value = 0.0f;
+  exponentForm = false;
+  return readPlainDecimal(text, value) || readOtherForm(text, value, exponentForm);
+}
+
 bool readNumber(const std::string& text, float& value) {
   bool exponentForm;
   return readNumberForm(text, value, exponentForm);
 }
 
-float parseMiles(const std::string& text, bool& exponentForm) {
-  float value;
-  return readNumberForm(text, value, exponentForm) ? value : 0.0f;
-}
-
-float parseMiles(const std::string& text) {
-  bool exponentForm;
-  return parseMiles(text, exponentForm);
+float parseOtherMiles(const std::string& text, bool& exponentForm) {
+  float value = 0.0f;
+  exponentForm = false;
+  return readOtherForm(text, value, exponentForm) ? value : 0.0f;
 }
 
 }  // namespace trek

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <regex>
 #include <string>
+
+#include "support/console/distance_reference.h"
 
 namespace trek {
 namespace {
@@ -133,6 +137,61 @@ TEST(ParseMiles, TextsTheReaderRefuses) {
     EXPECT_EQ(value, c.value) << c.text;
     EXPECT_EQ(parseMiles(c.text), c.value) << c.text;
   }
+}
+
+// The quick way reads the plain decimals it takes as the C library's reader does, and takes
+// every one of up to eight digits after the zeros that lead its whole part, whose digits make
+// a whole number of at most 2^24.
+TEST(ParseMiles, PlainDecimalsReadTheQuickWayAreTheNearestValue) {
+  const char* const leads[] = {"", " ", "   "};
+  const char* const signs[] = {"", "-"};
+  const char* const zeros[] = {"", "0", "000"};
+  const char* const wholes[] = {"",        "7",        "12",       "999",      "16777",
+                                "1677721", "16777216", "16777217", "99999999", "123456789"};
+  const char* const fractions[] = {nullptr, "", "5", "05", "999", "1234567", "00000001"};
+  const char* const tails[] = {"", "  ", " x", "x", ".5", "E2", "\t"};
+  int quick = 0;
+  for (const char* lead : leads) {
+    for (const char* sign : signs) {
+      for (const char* zero : zeros) {
+        for (const char* whole : wholes) {
+          for (const char* fraction : fractions) {
+            for (const char* tail : tails) {
+              const std::string number =
+                  std::string(zero) + whole + (fraction ? std::string(".") + fraction : "");
+              const std::string text = lead + std::string(sign) + number + tail;
+              // Plain: blanks around an optional minus and digits with at most one point.
+              static const std::regex plainForm(" *-?[0-9]*\\.?[0-9]* *");
+              const bool plain = std::regex_match(text, plainForm) &&
+                                 text.find_first_of("0123456789") != std::string::npos;
+              // Its digits, but for the zeros that lead its whole part.
+              std::string digits;
+              bool point = false;
+              for (const char c : text) {
+                point = point || c == '.';
+                if (c >= '0' && c <= '9' && (c != '0' || point || !digits.empty())) digits += c;
+              }
+              const bool small =
+                  digits.size() <= 8 && (digits.empty() || std::stoul(digits) <= 16777216);
+              float value = -1.0f;
+              const bool taken = readPlainDecimal(text, value);
+              if (taken) {
+                ++quick;
+                EXPECT_TRUE(plain) << '[' << text << ']';
+                EXPECT_EQ(value, nearestValue(text)) << '[' << text << ']';
+              }
+              EXPECT_EQ(taken, plain && small) << '[' << text << ']';
+              bool exponentForm = true;
+              float full = -1.0f;
+              readNumberForm(text, full, exponentForm);
+              EXPECT_EQ(parseMiles(text), full) << '[' << text << ']';
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(quick, 1000);
 }
 
 }  // namespace
