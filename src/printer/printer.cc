@@ -100,14 +100,15 @@ struct NamedFile {
 NamedFile lookAt(const char* name) {
   NamedFile f;
   struct statx x {};
-  if (::statx(AT_FDCWD, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_NLINK, &x) != 0) {
-    if (errno != ENOSYS) {
-      f.nothingThere = errno == ENOENT;
-      return f;
-    }
-    x.stx_mode = S_IFLNK;  // a kernel without statx: looked at as stat sees it
+  const bool looked =
+      ::statx(AT_FDCWD, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_NLINK, &x) == 0;
+  if (!looked && errno == ENOENT) {
+    f.nothingThere = true;
+    return f;
   }
-  if (S_ISLNK(x.stx_mode)) {
+  // A symbolic link, or a look refused (a kernel or a filter without statx): the name is looked
+  // up as an open follows it, and said to be no file's only link.
+  if (!looked || S_ISLNK(x.stx_mode)) {
     struct stat st {};
     f.exists = ::stat(name, &st) == 0;
     f.device = st.st_dev;
