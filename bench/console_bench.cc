@@ -206,18 +206,32 @@ int main(int argc, char** argv) {
   const long long cpuAfter = p.cpuNanoseconds();
   const long long wakeUpsAfter = p.wakeUps();
 
-  std::printf("terminal console (pseudo-terminal, TERM=xterm-256color)\n");
-  std::printf("  start to first frame:        %7.1f ms median of 5 (goal < 20 ms)\n",
-              median(startUp));
-  std::printf("  title frame:                 %7zu bytes\n", title.size());
-  std::printf("  title wiped, menu drawn:     %7zu bytes\n", wipeAndMenu.size());
-  std::printf("  whole menu screen:           %7zu bytes (goal < 4096)\n", menu.size());
-  std::printf("  pauseOrKey(2):               %7.3f s median of %zu (goal 1.0 to 1.5 s)\n",
-              median(pause2) / 1000, pause2.size());
-  std::printf("  title pauseOrKey(5):         %7.3f s (about 3 s)\n", titlePause / 1000);
-  std::printf("  wake-ups idle at the menu:   %7lld over %d s (goal <= 3)\n",
-              wakeUpsAfter - wakeUpsBefore, idleSeconds);
-  std::printf("  CPU idle at the menu:        %7.3f %% of one core over %d s (goal < 0.5 %%)\n",
-              100.0 * static_cast<double>(cpuAfter - cpuBefore) / idleWall, idleSeconds);
+  const double idleCpu = 100.0 * static_cast<double>(cpuAfter - cpuBefore) / idleWall;
+  const double wakeUps = static_cast<double>(wakeUpsAfter - wakeUpsBefore);
+  std::printf(
+      "terminal console (pseudo-terminal, TERM=xterm-256color), each figure beside its limit\n");
+  std::printf("  %-32s %12s   %-18s %9s   %6s\n", "figure", "trekwise", "limit", "", "ratio");
+  // A figure, its limit and their ratio, and whether the goal (at most the limit, or from low
+  // to the limit) is met.
+  const auto row = [](const char* name, double value, const char* unit, const char* limitName,
+                      double limit, bool met, const char* goal) {
+    std::printf("  %-32s %9.3f %-3s  %-18s %9.3f   %5.2fx  goal %s  %s\n", name, value, unit,
+                limitName, limit, value / limit, goal, met ? "met" : "MISSED");
+  };
+  const double start = median(startUp);
+  row("start to first frame", start, "ms", "the limit", 20, start < 20, "< 20 ms");
+  row("whole menu screen", static_cast<double>(menu.size()), "B", "the limit", 4096,
+      menu.size() < 4096, "< 4096 bytes");
+  const double pause = median(pause2) / 1000;
+  row("pauseOrKey(2)", pause, "s", "the longest", 1.5, pause >= 1.0 && pause <= 1.5,
+      "1.0 to 1.5 s");
+  row("title pauseOrKey(5)", titlePause / 1000, "s", "about", 3.0,
+      titlePause >= 2500 && titlePause <= 3500, "about 3 s");
+  row("wake-ups idle at the menu", wakeUps, "", "the limit", 3, wakeUps <= 3, "<= 3");
+  row("CPU idle at the menu", idleCpu, "%", "the limit", 0.5, idleCpu < 0.5, "< 0.5 % of a core");
+  std::printf(
+      "  for scale: title frame %zu bytes, title wiped and menu drawn %zu bytes; idle over "
+      "%d s, start-up and pauseOrKey(2) medians of 5\n",
+      title.size(), wipeAndMenu.size(), idleSeconds);
   return 0;
 }

@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <limits>
-#include <regex>
 #include <string>
 
 #include "support/console/distance_reference.h"
@@ -139,6 +138,18 @@ TEST(ParseMiles, TextsTheReaderRefuses) {
   }
 }
 
+/// Whether text is blanks around an optional minus and digits, at least one, with at most one
+/// point among them.
+bool isPlainDecimal(const std::string& text) {
+  const size_t from = text.find_first_not_of(' ');
+  if (from == std::string::npos) return false;
+  std::string number = text.substr(from, text.find_last_not_of(' ') + 1 - from);
+  if (number[0] == '-') number.erase(0, 1);
+  return number.find_first_not_of("0123456789.") == std::string::npos &&
+         std::count(number.begin(), number.end(), '.') <= 1 &&
+         number.find_first_of("0123456789") != std::string::npos;
+}
+
 // The quick way reads the plain decimals it takes as the C library's reader does, and takes
 // every one of up to eight digits after the zeros that lead its whole part, whose digits make
 // a whole number of at most 2^24.
@@ -160,10 +171,7 @@ TEST(ParseMiles, PlainDecimalsReadTheQuickWayAreTheNearestValue) {
               const std::string number =
                   std::string(zero) + whole + (fraction ? std::string(".") + fraction : "");
               const std::string text = lead + std::string(sign) + number + tail;
-              // Plain: blanks around an optional minus and digits with at most one point.
-              static const std::regex plainForm(" *-?[0-9]*\\.?[0-9]* *");
-              const bool plain = std::regex_match(text, plainForm) &&
-                                 text.find_first_of("0123456789") != std::string::npos;
+              const bool plain = isPlainDecimal(text);
               // Its digits, but for the zeros that lead its whole part.
               std::string digits;
               bool point = false;
