@@ -361,9 +361,9 @@ void ScreenPainter::drawInShortestOrder(const std::vector<Run>& runs, const Draw
   std::string best;
   auto bestEnd = start;
   size_t bestBytes = std::string::npos;
-  const auto tryOrder = [&](const std::vector<size_t>& order) {
-    std::string drawn;
-    for (const size_t i : order) drawRun(runs[i], drawn);
+  // Weighs the frame just drawn against the best so far, then takes the terminal back to
+  // where it was before the frame.
+  const auto weigh = [&](std::string& drawn) {
     shownAfter = shownCell_;
     const size_t bytes = drawn.size() + bytesTo(end);
     if (bytes < bestBytes) {
@@ -374,13 +374,17 @@ void ScreenPainter::drawInShortestOrder(const std::vector<Run>& runs, const Draw
     goBack(start);
     shownCell_ = shownAtStart;
   };
+  const auto tryOrder = [&](const std::vector<size_t>& order) {
+    std::string drawn;
+    for (const size_t i : order) drawRun(runs[i], drawn);
+    weigh(drawn);
+  };
   std::vector<size_t> order(runs.size());
   for (size_t i = 0; i < runs.size(); ++i) order[i] = i;
   tryOrder(order);
   // Nearest first: chosen as it goes, from where each run before it leaves the terminal.
-  std::vector<size_t> nearest;
+  std::string nearest;
   std::vector<bool> drawn(runs.size(), false);
-  std::string scratch;
   for (size_t left = runs.size(); left > 0; --left) {
     size_t next = 0;
     size_t least = std::string::npos;
@@ -395,12 +399,9 @@ void ScreenPainter::drawInShortestOrder(const std::vector<Run>& runs, const Draw
       }
     }
     drawn[next] = true;
-    nearest.push_back(next);
-    drawRun(runs[next], scratch);
+    drawRun(runs[next], nearest);
   }
-  goBack(start);
-  shownCell_ = shownAtStart;
-  if (nearest != order) tryOrder(nearest);
+  weigh(nearest);
   if (end.penKnown) {
     // The run of characters that ends nearest before the cursor on its row.
     auto last = order.end();
